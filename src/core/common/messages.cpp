@@ -14,7 +14,7 @@ public:
     {
         qWarning().noquote() << caption << text;
     }
-    bool ask(const QString &caption, const QString &text) override
+    bool ask(const QString &caption, const QString &text, Default) override
     {
         qWarning().noquote() << "question:" << caption << text;
         return false;
@@ -41,9 +41,10 @@ void ScriptedMessages::show(MessageKind kind, const QString &caption, const QStr
     shown.append({kind, caption, text});
 }
 
-bool ScriptedMessages::ask(const QString &caption, const QString &text)
+bool ScriptedMessages::ask(const QString &caption, const QString &text, Default enter)
 {
     asked.append(text);
+    askedDefaults.append(enter);
     Q_UNUSED(caption);
     if (m_answers.isEmpty())
         return m_defaultAnswer;

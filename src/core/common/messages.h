@@ -16,8 +16,10 @@ public:
     virtual ~Messages() = default;
 
     virtual void show(MessageKind kind, const QString &caption, const QString &text) = 0;
+    // Which button Enter presses on a question.
+    enum class Default { Yes, No };
     // A Yes/No question; true for Yes.
-    virtual bool ask(const QString &caption, const QString &text) = 0;
+    virtual bool ask(const QString &caption, const QString &text, Default enter) = 0;
 
     static Messages &current();
     // Installs an implementation (not owned); nullptr restores the silent default.
@@ -37,7 +39,14 @@ public:
     {
         current().show(MessageKind::Error, caption, text);
     }
-    static bool question(const QString &caption, const QString &text) { return current().ask(caption, text); }
+    // A question that leads on (save, continue, audit): Enter answers Yes.
+    static bool question(const QString &caption, const QString &text) { return current().ask(caption, text, Default::Yes); }
+    // A question before something that cannot be taken back (delete, void, initialize, restore,
+    // leaving a bill half entered): Enter answers No.
+    static bool questionDestructive(const QString &caption, const QString &text)
+    {
+        return current().ask(caption, text, Default::No);
+    }
 };
 
 // Records what was shown and answers questions from a script (default answer when the script runs dry).
@@ -52,13 +61,14 @@ public:
     };
 
     void show(MessageKind kind, const QString &caption, const QString &text) override;
-    bool ask(const QString &caption, const QString &text) override;
+    bool ask(const QString &caption, const QString &text, Default enter) override;
 
     void answer(bool yes) { m_answers.append(yes); }
     void setDefaultAnswer(bool yes) { m_defaultAnswer = yes; }
 
     QList<Shown> shown;
     QStringList asked;
+    QList<Default> askedDefaults; // what Enter would have answered, per question asked
 
     QStringList texts() const;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
@@ -66,6 +76,7 @@ public:
     {
         shown.clear();
         asked.clear();
+        askedDefaults.clear();
         m_answers.clear();
     }
 

@@ -318,7 +318,7 @@ bool TFrm_UserAdd::deleteUser()
     if (row < 0 || row >= m_users.size())
         return false;
     const UserRecord user = m_users.at(row);
-    if (!Messages::question(QStringLiteral("用户删除"), QStringLiteral("确定删除当前选择用户吗？")))
+    if (!Messages::questionDestructive(QStringLiteral("用户删除"), QStringLiteral("确定删除当前选择用户吗？")))
         return false;
     bool removed = false;
     try {

@@ -23,11 +23,12 @@ void WidgetMessages::show(MessageKind kind, const QString &caption, const QStrin
     }
 }
 
-bool WidgetMessages::ask(const QString &caption, const QString &text)
+bool WidgetMessages::ask(const QString &caption, const QString &text, Default enter)
 {
     QWidget *parent = QApplication::activeWindow();
     return QMessageBox::question(parent, caption.isEmpty() ? QStringLiteral("Tavomi") : caption, text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 enter == Default::Yes ? QMessageBox::Yes : QMessageBox::No)
         == QMessageBox::Yes;
 }
 

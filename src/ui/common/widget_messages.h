@@ -9,7 +9,7 @@ class WidgetMessages : public Messages
 {
 public:
     void show(MessageKind kind, const QString &caption, const QString &text) override;
-    bool ask(const QString &caption, const QString &text) override;
+    bool ask(const QString &caption, const QString &text, Default enter) override;
 };
 
 } // namespace tavomi

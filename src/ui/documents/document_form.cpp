@@ -863,7 +863,7 @@ void DocumentForm::deleteBill()
 {
     if (m_number.isEmpty())
         return;
-    if (!Messages::question(kCloseCaption, QStringLiteral("确定要删除本单据吗？")))
+    if (!Messages::questionDestructive(kCloseCaption, QStringLiteral("确定要删除本单据吗？")))
         return;
     try {
         m_store.remove(m_number);
@@ -1124,7 +1124,7 @@ void DocumentForm::showHelp()
 
 void DocumentForm::reject()
 {
-    if (isEditing() && !m_d.closeQuestion.isEmpty() && !Messages::question(kCloseCaption, m_d.closeQuestion))
+    if (isEditing() && !m_d.closeQuestion.isEmpty() && !Messages::questionDestructive(kCloseCaption, m_d.closeQuestion))
         return;
     hidePickers();
     m_picked.clear();

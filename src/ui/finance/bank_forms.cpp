@@ -205,7 +205,7 @@ void BankAccessForm::deleteTransfer()
         Messages::info(QStringLiteral("审核单据，不能删除!"));
         return;
     }
-    if (!Messages::question(QStringLiteral("记录删除"), QStringLiteral("确实要删除当前选择的记录吗")))
+    if (!Messages::questionDestructive(QStringLiteral("记录删除"), QStringLiteral("确实要删除当前选择的记录吗")))
         return;
     try {
         Transfers(Session::current()).remove(number);

@@ -300,7 +300,7 @@ void ItemListForm::deleteItem()
     Settlement s(Session::current(), *m_f.d);
     try {
         s.checkDeleteItem(code);
-        if (!Messages::question(QStringLiteral("记录删除"), m_f.deleteItemQuestion))
+        if (!Messages::questionDestructive(QStringLiteral("记录删除"), m_f.deleteItemQuestion))
             return;
         s.removeItem(code);
         Messages::info(QStringLiteral("删除成功！"));
@@ -517,7 +517,7 @@ void MoneyListForm::deleteCurrent()
         Messages::info(e.message(), QStringLiteral("审核单据"));
         return;
     }
-    if (!Messages::question(QStringLiteral("记录删除"), m_f.deleteMoneyQuestion))
+    if (!Messages::questionDestructive(QStringLiteral("记录删除"), m_f.deleteMoneyQuestion))
         return;
     try {
         s.remove(code);

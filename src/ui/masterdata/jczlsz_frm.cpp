@@ -184,7 +184,7 @@ void BasicListPage::remove()
         Messages::info(QStringLiteral("当前没有记录可删除!"));
         return;
     }
-    if (!Messages::question(QStringLiteral("删除提示"), m_def.deleteQuestion))
+    if (!Messages::questionDestructive(QStringLiteral("删除提示"), m_def.deleteQuestion))
         return;
     try {
         deleteBasicRow(Session::current(), m_def, m_grid->item(row, 0)->text(), m_grid->item(row, 1)->text());

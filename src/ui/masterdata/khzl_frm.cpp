@@ -157,7 +157,7 @@ bool TFrm_delete_cous::deleteChosen()
         Messages::info(QStringLiteral("请选择要删除的项目!"));
         return false;
     }
-    if (!Messages::question(QStringLiteral("删除提示"), QStringLiteral("确定删除此客户？")))
+    if (!Messages::questionDestructive(QStringLiteral("删除提示"), QStringLiteral("确定删除此客户？")))
         return false;
     try {
         deleteCustomer(Session::current(), m_code, m_name, what);

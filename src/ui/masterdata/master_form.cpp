@@ -506,7 +506,7 @@ void MasterDataForm::removeCurrent()
     }
     const MasterRow row = rowAt(current);
     const bool ask = !m_deleteToggle || m_deleteToggle->isChecked();
-    if (ask && !m_desc.deleteQuestion.isEmpty() && !Messages::question(m_desc.deleteCaption, m_desc.deleteQuestion))
+    if (ask && !m_desc.deleteQuestion.isEmpty() && !Messages::questionDestructive(m_desc.deleteCaption, m_desc.deleteQuestion))
         return;
     try {
         store().remove(row);

@@ -271,7 +271,7 @@ void Tfrm_spzl::deleteGoods()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    if (!Messages::question(QStringLiteral("商品删除"), QStringLiteral("确实要删除当前选择的商品吗")))
+    if (!Messages::questionDestructive(QStringLiteral("商品删除"), QStringLiteral("确实要删除当前选择的商品吗")))
         return;
     try {
         tavomi::deleteGoods(s, code);

@@ -49,3 +49,26 @@ TEST(SetEditsState, ModesEnableEmptyAndDisable)
     SetEditsState(&form, 2);
     EXPECT_EQ(plain->text(), QStringLiteral("z"));
 }
+
+#include "ui/common/widget_messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+// Enter answers Yes on a question that leads on and No before something that cannot be undone.
+TEST(WidgetMessagesTest, EnterPressesTheQuestionsDefault)
+{
+    WidgetMessages boxes;
+    const auto pressEnter = [] {
+        QTimer::singleShot(0, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    pressEnter();
+    EXPECT_TRUE(boxes.ask(QStringLiteral("保存"), QStringLiteral("是否保存？"), Messages::Default::Yes));
+    pressEnter();
+    EXPECT_FALSE(boxes.ask(QStringLiteral("删除"), QStringLiteral("确定删除吗？"), Messages::Default::No));
+}
