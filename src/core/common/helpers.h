@@ -33,6 +33,8 @@ QString checkWarehouseTableName(const QString &name);
 QSqlQuery SearchGoods(Session &session, const QString &text, int limit = 0);
 // How many goods the goods picker lists for one search.
 inline constexpr int kGoodsPickerRows = 500;
+// The condition on 商品 that keeps the goods not retired.
+inline const QString kActiveGoods = QStringLiteral("(淘汰否 is null or 淘汰否<>'是')");
 
 // "like" that ignores ASCII case on every engine.
 QString likeOperator(const Session &session);
