@@ -285,6 +285,7 @@ QList<BillDescriptor> build()
 
     BillDescriptor shipment = sell;
     shipment.gridTitles = shipmentTitles;
+    shipment.designCommand = QStringLiteral("设计销售报表");
     shipment.printColumns = {QStringLiteral("公司名"), QStringLiteral("电话一"), QStringLiteral("单号"), QStringLiteral("品名"),
                          QStringLiteral("大单位"), QStringLiteral("件数量"), QStringLiteral("件售价"), QStringLiteral("金额"),
                          QStringLiteral("帐户"), QStringLiteral("金额合计"), QStringLiteral("操作员"), QStringLiteral("备注"),
