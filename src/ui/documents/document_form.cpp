@@ -481,6 +481,7 @@ void DocumentForm::newBill()
         return;
     }
     m_numberLabel->setText(QStringLiteral("NO：") + m_number);
+    m_loaded.reset();
     m_modify = false;
     applyToolbar(ToolbarEvent::NewBill);
     setHeaderEnabled(true);
@@ -607,7 +608,7 @@ bool DocumentForm::saveBill()
         return false;
     docs::BillStore::SaveResult result;
     try {
-        result = m_store.save(b, m_modify);
+        result = m_store.save(b, m_modify, m_modify ? m_loaded : docs::BillStore::Loaded());
     } catch (const Error &e) {
         Messages::warning(e.message());
         return false;
@@ -618,6 +619,7 @@ bool DocumentForm::saveBill()
         kept.insert(line.row);
     m_lines->markDropped(kept);
     m_number = result.number;
+    m_loaded = result.stamp;
     m_numberLabel->setText(QStringLiteral("NO：") + m_number);
     m_modify = false;
     hidePickers();
@@ -639,6 +641,7 @@ void DocumentForm::discardBill()
     m_grid->setEditing(false);
     m_numberLabel->setText(QStringLiteral("NO："));
     m_number.clear();
+    m_loaded.reset();
     m_modify = false;
     setHeaderEnabled(false);
     applyToolbar(ToolbarEvent::Closed);

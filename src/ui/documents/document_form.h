@@ -172,6 +172,7 @@ private:
     docs::BillStore m_store;
 
     QString m_number;
+    docs::BillStore::Loaded m_loaded; // the saved version of the bill shown
     QString m_viewMode;
     bool m_modify = false;
     QStringList m_list;

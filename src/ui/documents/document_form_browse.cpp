@@ -84,6 +84,7 @@ bool DocumentForm::loadBill(const QString &number)
     try {
         b = m_store.load(number);
     } catch (const Error &e) {
+        m_loaded.reset();
         // Nothing of a bill that did not load may be modified or audited.
         Messages::warning(e.message());
         m_total->clear();
@@ -93,6 +94,7 @@ bool DocumentForm::loadBill(const QString &number)
         return false;
     }
     showBill(b);
+    m_loaded = docs::BillStamp::of(b.header);
     setHeaderEnabled(false);
     applyToolbar(ToolbarEvent::Loaded);
     if (b.header.audited == 1) {
@@ -155,7 +157,7 @@ void DocumentForm::deleteBill()
     if (!Messages::questionDestructive(kCloseCaption, QStringLiteral("确定要删除本单据吗？")))
         return;
     try {
-        m_store.remove(m_number);
+        m_store.remove(m_number, m_loaded);
     } catch (const Error &e) {
         Messages::warning(e.message());
         return;
@@ -184,7 +186,7 @@ void DocumentForm::auditBill()
         return;
     QString message;
     try {
-        message = m_store.audit(m_number);
+        message = m_store.audit(m_number, m_loaded);
     } catch (const Error &e) {
         Messages::warning(e.message());
         return;
@@ -202,7 +204,7 @@ void DocumentForm::unauditBill()
     if (m_viewMode != kModeUnaudit || m_number.isEmpty())
         return;
     try {
-        m_store.checkUnaudit(m_number);
+        m_store.checkUnaudit(m_number, m_loaded);
     } catch (const Error &e) {
         Messages::warning(e.message());
         return;
@@ -215,7 +217,7 @@ void DocumentForm::unauditBill()
     if (!Messages::question(QStringLiteral("单据反审"), question))
         return;
     try {
-        m_store.unaudit(m_number);
+        m_store.unaudit(m_number, m_loaded);
     } catch (const Error &e) {
         Messages::warning(e.message());
         return;
