@@ -12,6 +12,7 @@
 #include "ui/common/form_helpers.h"
 #include "ui/common/report_view.h"
 #include "ui/finance/finance_common.h"
+#include "ui/masterdata/partner_picker.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,7 +20,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -147,28 +147,10 @@ const SettlementForms &payableForms()
 
 QString choosePartner(QWidget *parent, const SettlementForms &f, QLineEdit *target)
 {
+    // The money forms know a partner by name: the picker fills the name box and nothing else.
     const QString before = target->text();
-    if (FormRegistry::contains(f.pickerForm)) {
-        // The browser writes the partner it takes into the caller's name field.
-        FormRegistry::open(f.pickerForm, parent);
-        return target->text() != before ? target->text() : QString();
-    }
-    QStringList names;
-    try {
-        QSqlQuery q = Session::current().run(
-            QStringLiteral("select 公司名 from %1 order by 公司名").arg(f.d->receivable ? QStringLiteral("客户") : QStringLiteral("供应商")));
-        while (q.next())
-            names << q.value(0).toString();
-    } catch (const Error &e) {
-        showError(e);
-        return {};
-    }
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(parent, f.findPartnerText, f.d->partnerWord, names, 0, false, &ok);
-    if (!ok || chosen.isEmpty())
-        return {};
-    target->setText(chosen);
-    return chosen;
+    FormRegistry::open(f.pickerForm, parent, pickerTargets(QString(), target->objectName()));
+    return target->text() != before ? target->text() : QString();
 }
 
 // ---------------------------------------------------------------- item list
