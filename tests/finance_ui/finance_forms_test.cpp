@@ -351,3 +351,49 @@ TEST_F(FinanceFormsTest, PartnerPickersFillThePartnerBoxOnly)
         }
     }
 }
+
+// Row colours of the money lists: purple on yellow (settled, audited), purple on aqua (waiting for
+// the audit of its money), red text for a negative amount owed or a negative balance.
+TEST_F(FinanceFormsTest, ListRowsAreColouredByTheirState)
+{
+    const QString sql = QStringLiteral("insert into 销售应收款表(订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,应收款,去零头,已收款,欠款,录入日期,付清状态) "
+                                       "values('',?,'华联超市',?,'2026-03-15','2026-03-15',50,0,50,0,'2026-03-15',?)");
+    db().execute(sql, {QStringLiteral("X2"), QStringLiteral("YS3"), kStateSettled});
+    db().execute(sql, {QStringLiteral("X3"), QStringLiteral("YS4"), kStatePending});
+    db().execute(QStringLiteral("insert into 销售收款表(客户名称,收款单编码,收款日期,收款金额,审核标志,处理单号) values('华联超市',?,'2026-03-15',10,?,'X1')"),
+                 {QStringLiteral("SK1"), 1});
+    db().execute(QStringLiteral("insert into 销售收款表(客户名称,收款单编码,收款日期,收款金额,审核标志,处理单号) values('华联超市',?,'2026-03-15',10,?,'X1')"),
+                 {QStringLiteral("SK2"), 0});
+    db().execute(QStringLiteral("insert into 现金明细表(自动编码,编码,日期,业务类型,借方发生,贷方发生,余额,备注,审核状态,流水号) "
+                                "values('Z1','SK1','2026-03-15','销售收款出入',0,5,-5,'现金','1',1)"));
+    const QColor yellow(255, 255, 0), aqua(0, 255, 255), purple(128, 0, 128), red(255, 0, 0), tooltip(255, 255, 225);
+    auto colours = [](DataGrid *grid, const QString &keyColumn, const QString &key) {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->value(r, keyColumn).toString() == key) {
+                const QModelIndex i = grid->model()->index(r, 0);
+                return std::pair(grid->model()->data(i, Qt::BackgroundRole).value<QColor>(),
+                                 grid->model()->data(i, Qt::ForegroundRole).value<QColor>());
+            }
+        ADD_FAILURE() << "no row " << key.toStdString();
+        return std::pair(QColor(), QColor());
+    };
+    ItemListForm items(receivableForms());
+    const struct
+    {
+        const char *bill;
+        QColor background;
+        QColor text;
+    } cases[] = {{"X1", QColor(), QColor()}, {"T1", QColor(), red}, {"X2", yellow, purple}, {"X3", aqua, purple}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bill);
+        EXPECT_EQ(colours(items.grid(), QStringLiteral("处理单据"), QString::fromLatin1(c.bill)), std::pair(c.background, c.text));
+    }
+
+    MoneyListForm money(receivableForms());
+    EXPECT_EQ(colours(money.grid(), QStringLiteral("收款单编码"), QStringLiteral("SK1")), std::pair(yellow, purple));
+    EXPECT_EQ(colours(money.grid(), QStringLiteral("收款单编码"), QStringLiteral("SK2")), std::pair(QColor(), QColor()));
+
+    BankLedgerForm ledger;
+    ledger.accountCombo()->setCurrentText(QStringLiteral("现金"));
+    EXPECT_EQ(colours(ledger.grid(), QStringLiteral("编码"), QStringLiteral("SK1")), std::pair(tooltip, red));
+}

@@ -112,9 +112,6 @@ SettlementForms makePayableForms()
     return f;
 }
 
-const QColor kYellow(255, 255, 0);
-const QColor kAqua(0, 255, 255);
-const QColor kNegative(255, 200, 200);
 
 QString money(double v)
 {
@@ -194,13 +191,13 @@ ItemListForm::ItemListForm(const SettlementForms &forms, QWidget *parent)
         {QStringLiteral("发票号"), QStringLiteral("发票号"), GridFormat::Text, !d.receivable},
     });
     const QString owed = d.itemOwed;
-    m_grid->setRowColor([owed](const QSqlRecord &r) {
+    m_grid->setRowColors([owed](const QSqlRecord &r) {
         if (r.value(QStringLiteral("付清状态")).toString() == kStatePending)
-            return kAqua;
+            return kAquaRow;
         const int sign = moneySign(r.value(owed).toDouble());
         if (sign == 0)
-            return kYellow;
-        return sign < 0 ? kNegative : QColor();
+            return kYellowRow;
+        return sign < 0 ? kNegativeRow : RowColors();
     });
     m_grid->sortBy(QStringLiteral("处理单据"), Qt::AscendingOrder);
 
@@ -394,7 +391,7 @@ MoneyListForm::MoneyListForm(const SettlementForms &forms, QWidget *parent)
         {QStringLiteral("备注"), QStringLiteral("备注")},
         {d.moneyItemRef, d.moneyItemRef},
     });
-    m_grid->setRowColor([](const QSqlRecord &r) { return r.value(QStringLiteral("审核标志")).toInt() == 1 ? kYellow : QColor(); });
+    m_grid->setRowColors(auditedRowColors(QStringLiteral("审核标志")));
     m_grid->sortBy(d.moneyCode, Qt::AscendingOrder);
 
     auto *close = makeButton(this, QStringLiteral("BitBtn2"), m_f.closeMoneyText);
@@ -656,8 +653,8 @@ void CashDeskDialog::fillTable()
         for (int c = 0; c < cells.size(); ++c) {
             auto *cell = new QTableWidgetItem(cells.at(c));
             if (moneySign(it.settled) == 0) {
-                cell->setBackground(kYellow);
-                cell->setForeground(QColor(128, 0, 128));
+                cell->setBackground(kYellowRow.background);
+                cell->setForeground(kYellowRow.text);
             }
             m_table->setItem(r, c, cell);
         }
