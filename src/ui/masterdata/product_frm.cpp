@@ -64,7 +64,7 @@ TFrm_product::TFrm_product(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFrm_product"));
-    setWindowTitle(QStringLiteral("商品资料"));
+    setWindowTitle(QStringLiteral("商品资料管理"));
     buildUi();
     fillUnitLists();
 }
@@ -425,7 +425,6 @@ void TFrm_product::showWarehouse()
 void TFrm_product::startAdd(const QString &categoryCode)
 {
     m_mode = Mode::Add;
-    setWindowTitle(QStringLiteral("商品资料 - 增加"));
     QStringList entries;
     try {
         entries = categoryEntries(Session::current());
@@ -453,7 +452,6 @@ void TFrm_product::startAdd(const QString &categoryCode)
 bool TFrm_product::startChange(const QString &code, const QStringList &entries)
 {
     m_mode = Mode::Change;
-    setWindowTitle(QStringLiteral("商品资料 - 修改"));
     Session &s = Session::current();
     bool used = false;
     try {
