@@ -213,7 +213,7 @@ void DocumentForm::buildHeader(QBoxLayout *outer)
     connect(m_findPartner, &QPushButton::clicked, this, [this] {
         // The browser writes the partner it takes into the name and code fields.
         const QString before = m_partnerCode->text();
-        FormRegistry::open(partnerPickerForm(), this);
+        FormRegistry::open(partnerPickerForm(), this, {QStringLiteral("Edit4"), QStringLiteral("Edit3")});
         if (!m_partnerCode->text().trimmed().isEmpty() && m_partnerCode->text() != before)
             partnerTaken();
     });
