@@ -218,13 +218,6 @@ QStringList GoodsImportRule::cleanUpColumns() const
     return columnsExcept(kGoodsTable, {QStringLiteral("编码"), QStringLiteral("条码")});
 }
 
-const QStringList &importForms()
-{
-    static const QStringList names = {QStringLiteral("Tfrm_khpump"), QStringLiteral("Tfrm_gyspum"), QStringLiteral("Tfrm_ywypup"),
-                                      QStringLiteral("Tfrm_spzlpump")};
-    return names;
-}
-
 std::unique_ptr<ImportRule> makeImportRule(const QString &formName)
 {
     using Fixed = PartnerImportRule::Fixed;

@@ -56,9 +56,8 @@ private:
 
 inline const QString kChooseCategoryText = QStringLiteral("请先选择类别!");
 
-// The imports by the wizard's form name: Tfrm_khpump, Tfrm_gyspum, Tfrm_ywypup, Tfrm_spzlpump.
-const QStringList &importForms();
-// A fresh rule of one import; nullptr for an unknown name.
+// A fresh rule of one import by the wizard's form name (Tfrm_khpump, Tfrm_gyspum, Tfrm_ywypup,
+// Tfrm_spzlpump); nullptr for an unknown name.
 std::unique_ptr<ImportRule> makeImportRule(const QString &formName);
 
 } // namespace tavomi::imports
