@@ -67,6 +67,11 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         if (color.isValid())
             return color;
     }
+    if (role == Qt::ForegroundRole && m_rowTextColor) {
+        const QColor color = m_rowTextColor(record(index.row()));
+        if (color.isValid())
+            return color;
+    }
     return QSqlQueryModel::data(index, role);
 }
 

@@ -40,12 +40,14 @@ public:
     using QSqlQueryModel::QSqlQueryModel;
     void setColumns(const QList<GridColumn> &columns) { m_columns = columns; }
     void setRowColor(std::function<QColor(const QSqlRecord &)> hook) { m_rowColor = std::move(hook); }
+    void setRowTextColor(std::function<QColor(const QSqlRecord &)> hook) { m_rowTextColor = std::move(hook); }
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     QList<GridColumn> m_columns;
     std::function<QColor(const QSqlRecord &)> m_rowColor;
+    std::function<QColor(const QSqlRecord &)> m_rowTextColor;
 };
 
 // One grid for every list and report: lazy rows, title-click sort over its own columns,
@@ -69,6 +71,7 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     void setFooterLabel(const QString &text) { m_footerLabel = text; }
     void setRowColor(std::function<QColor(const QSqlRecord &)> hook);
+    void setRowTextColor(std::function<QColor(const QSqlRecord &)> hook) { m_model->setRowTextColor(std::move(hook)); }
 
     QTableView *view() const { return m_view; }
     DataGridModel *model() const { return m_model; }
