@@ -1,7 +1,7 @@
 #include "common/error.h"
 #include "common/permissions.h"
 #include "stock/stock_adjust.h"
-#include "stock_fixture.h"
+#include "stock/stock_fixture.h"
 
 using namespace tavomi;
 using namespace tavomi::stock;

@@ -2,7 +2,7 @@
 #include "stock/stock_alarm.h"
 #include "stock/stock_query.h"
 #include "stock/weighted_cost.h"
-#include "stock_fixture.h"
+#include "stock/stock_fixture.h"
 
 #include <QSqlQuery>
 
