@@ -49,6 +49,7 @@ void FormRegistry::registerAll()
     registerMasterdataForms();
     registerDocumentForms();
     registerFinanceForms();
+    registerReportForms();
 }
 
 FormRegistry::Override::Override(const QString &formName, FormOpenerWithArguments opener)
