@@ -67,6 +67,8 @@ public:
     void paintPage(QPainter &painter, int page) override;
     // Set when the template file was missing and the plain layout is used.
     QString note() const { return m_note; }
+    // The rows a page holds (reach() it first).
+    int rowsOnPage(int page) const { return page < m_pages.size() ? m_pages.at(page).rows : 0; }
 
 private:
     struct Page
