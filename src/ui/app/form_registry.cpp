@@ -50,6 +50,7 @@ void FormRegistry::registerAll()
     registerDocumentForms();
     registerFinanceForms();
     registerStockForms();
+    registerReportForms();
 }
 
 FormRegistry::Override::Override(const QString &formName, FormOpenerWithArguments opener)

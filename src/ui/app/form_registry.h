@@ -49,5 +49,6 @@ void registerMasterdataForms();
 void registerDocumentForms();
 void registerFinanceForms();
 void registerStockForms();
+void registerReportForms();
 
 } // namespace tavomi

@@ -193,6 +193,16 @@ void DataGrid::refresh()
     updateFooter();
 }
 
+void DataGrid::clear()
+{
+    m_model->clear();
+    m_sql.clear();
+    m_values.clear();
+    m_totals.clear();
+    m_totalRows = 0;
+    updateFooter();
+}
+
 void DataGrid::updateFooter()
 {
     QStringList parts = {m_footerLabel + QStringLiteral("共 %1 条").arg(m_totalRows)};

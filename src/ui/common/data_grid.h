@@ -72,6 +72,8 @@ public:
     void setQuery(const QString &sql, const QVariantList &values = {});
     // Runs the query again (same filters and sort).
     void refresh();
+    // Shows no rows and lets go of the last result.
+    void clear();
     // Sorts by one of the grid's own columns; anything else is ignored.
     void sortBy(const QString &field, Qt::SortOrder order);
     QString sortField() const { return m_sortField; }
