@@ -342,7 +342,7 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify)
         h.time = Clock::timeText(); // a return is stamped with the time it is saved
     if (m_d.kind == BillKind::SalesReturn && h.summary.trimmed() != QStringLiteral("废品处理"))
         h.summary = QStringLiteral("良品入库");
-    if (m_d.kind == BillKind::SalesShipment)
+    if (m_d.kind == BillKind::SalesShipment || m_d.kind == BillKind::PosSale)
         h.settleFlag = totalCents == cents(h.writeOff) ? QStringLiteral("已付清") : QStringLiteral("未付清");
     if (h.operatorName.isEmpty())
         h.operatorName = LoginIdentity::current().userName;
@@ -640,6 +640,14 @@ QString BillStore::audit(const QString &number)
 QString BillStore::auditOnce(const QString &number)
 {
     TransactionGuard tx(m_s);
+    const Bill b = auditSteps(number);
+    const QString message = moneyStep(b);
+    tx.commit();
+    return message;
+}
+
+Bill BillStore::auditSteps(const QString &number)
+{
     const QString flagSql = m_d.shape == Shape::StockTake
         ? QStringLiteral("update 盘点主 set 审核标志=1,审核日期=?,审核时间=? where 单号=? and 审核标志=0")
         : QStringLiteral("update %1 set 审核标志=1,日期=? where 单号=? and 审核标志=0").arg(m_d.masterTable);
@@ -659,9 +667,7 @@ QString BillStore::auditOnce(const QString &number)
     logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("审核"), number));
     closeOrder(b, true);
     post(b, 1);
-    const QString message = moneyStep(b);
-    tx.commit();
-    return message;
+    return b;
 }
 
 void BillStore::checkUnaudit(const QString &number)

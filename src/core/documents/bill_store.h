@@ -19,11 +19,12 @@ class BillStore
 public:
     BillStore(Session &session, const BillDescriptor &descriptor);
     BillStore(Session &session, BillKind kind);
+    virtual ~BillStore() = default;
 
     const BillDescriptor &descriptor() const { return m_d; }
 
     // A number for a new bill: prefix + date + time, moved on while it is taken.
-    QString newNumber() const;
+    virtual QString newNumber() const;
     // Unaudited bills, oldest first.
     QStringList unauditedNumbers() const;
     bool exists(const QString &number) const;
@@ -48,6 +49,10 @@ public:
     // Throws the refusal unaudit() would give (permission, stored flag, money guard) without
     // changing anything, so the form can refuse before it asks for confirmation.
     void checkUnaudit(const QString &number);
+    // The audit without its permission check and money step, inside the caller's transaction:
+    // the flag (only where it is still 0), the log row and the stock. For a command that writes
+    // the money rows itself (the front counter's tender). Returns the bill as audited.
+    Bill auditSteps(const QString &number);
 
     // Stock check of a sales bill: whether the warehouse of a line holds what the bill takes of that
     // goods from that warehouse over all its lines (a missing stock table or row holds nothing).
@@ -57,6 +62,9 @@ public:
 
     // The line amount rule of the grid.
     static double lineAmount(const BillLine &line);
+
+protected:
+    Session &session() const { return m_s; }
 
 private:
     SaveResult saveOnce(Bill &bill, bool modify);
