@@ -381,8 +381,18 @@ QList<BillDescriptor> build()
     pos.defaultWarehouseKey.clear();
     pos.money = MoneyStep::SettledReceivable;
     pos.orderMasterTable.clear();
-    pos.logNoun = QStringLiteral("POS销售单据");
+    pos.logNoun = QStringLiteral("销售单据"); // a POS sale is logged as the sales bill it is
     pos.closeQuestion.clear();
+    pos.summaryDefault = QStringLiteral("销售");
+    pos.summaryItems = {QStringLiteral("销售"), QStringLiteral("销售赠送"), QStringLiteral("样品"), QStringLiteral("返利"),
+                        QStringLiteral("自用")};
+    pos.gridTitles = {QStringLiteral("速记码"), QStringLiteral("单位"), QStringLiteral("数量"), QString(),
+                      QStringLiteral("折扣"), QStringLiteral("售价"), QStringLiteral("实收金额"), QStringLiteral("品名规格")};
+    pos.printTemplate = QStringLiteral("zcfrf/printreport3_new1.frf");
+    pos.printTitle = QStringLiteral("商场POS销售单");
+    pos.printColumns = {QStringLiteral("单号"), QStringLiteral("品名"), QStringLiteral("大单位"), QStringLiteral("件数量"),
+                        QStringLiteral("件售价"), QStringLiteral("金额"), QStringLiteral("帐户"), QStringLiteral("金额合计"),
+                        QStringLiteral("操作员"), QStringLiteral("备注"), QStringLiteral("序号"), QStringLiteral("进率")};
     pos.lookupForm.clear();
     pos.permission = QStringLiteral("POS前台销售");
     out.append(pos);

@@ -369,7 +369,7 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
         h.time = Clock::timeText(); // a return is stamped with the time it is saved
     if (m_d.kind == BillKind::SalesReturn && h.summary.trimmed() != QStringLiteral("废品处理"))
         h.summary = QStringLiteral("良品入库");
-    if (m_d.kind == BillKind::SalesShipment)
+    if (m_d.kind == BillKind::SalesShipment || m_d.kind == BillKind::PosSale)
         h.settleFlag = totalCents == cents(h.writeOff) ? QStringLiteral("已付清") : QStringLiteral("未付清");
     if (h.operatorName.isEmpty())
         h.operatorName = LoginIdentity::current().userName;
@@ -662,6 +662,14 @@ QString BillStore::audit(const QString &number, const Loaded &loaded)
 QString BillStore::auditOnce(const QString &number, const Loaded &loaded)
 {
     TransactionGuard tx(m_s);
+    const Bill b = auditSteps(number, loaded);
+    const QString message = moneyStep(b);
+    tx.commit();
+    return message;
+}
+
+Bill BillStore::auditSteps(const QString &number, const Loaded &loaded)
+{
     QString flagSql = m_d.shape == Shape::StockTake
         ? QStringLiteral("update 盘点主 set 审核标志=1,审核日期=?,审核时间=? where 单号=? and 审核标志=0")
         : m_d.auditDoneFlag.isEmpty()
@@ -682,9 +690,7 @@ QString BillStore::auditOnce(const QString &number, const Loaded &loaded)
     logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("审核"), number));
     closeOrder(b, true);
     post(b, 1);
-    const QString message = moneyStep(b);
-    tx.commit();
-    return message;
+    return b;
 }
 
 void BillStore::checkUnaudit(const QString &number, const Loaded &loaded)

@@ -51,6 +51,7 @@ void FormRegistry::registerAll()
     registerFinanceForms();
     registerStockForms();
     registerReportForms();
+    registerSalesForms();
 }
 
 FormRegistry::Override::Override(const QString &formName, FormOpenerWithArguments opener)

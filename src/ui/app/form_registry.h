@@ -50,5 +50,6 @@ void registerDocumentForms();
 void registerFinanceForms();
 void registerStockForms();
 void registerReportForms();
+void registerSalesForms();
 
 } // namespace tavomi
