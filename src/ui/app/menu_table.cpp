@@ -63,6 +63,7 @@ QList<MenuEntry> menuEntries()
     const S reports = QStringLiteral("[报表与统计]");
     const S other = QStringLiteral("[其它功能]");
     const S control = QStringLiteral("[系统控制]");
+    const S help = QStringLiteral("[帮助]");
     const S lists = QStringLiteral("Tfrm_jczlsz");
 
     MenuEntry password = form(basic, QStringLiteral("登陆密码更改"), QStringLiteral("Tfrm_modify_password"));
@@ -151,6 +152,9 @@ QList<MenuEntry> menuEntries()
         form(control, QStringLiteral("用户/授权设置"), QStringLiteral("TFrm_UserAdd"), QStringLiteral("增加操作员")),
         hidden(form(control, QStringLiteral("销售站点增设"), QStringLiteral("Tfrm_sell_node"), QStringLiteral("连锁站点增设"))),
         action(control, QStringLiteral("退出系统"), EntryAction::ExitSystem),
+
+        action(help, QStringLiteral("使用说明"), EntryAction::Guide),
+        action(help, QStringLiteral("关于"), EntryAction::About),
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spreadsheet/xlsx_export.h"
+
 #include <QColor>
 #include <QList>
 #include <QSqlQueryModel>
@@ -127,5 +129,8 @@ QString chooseExportFile(QWidget *parent, const QString &defaultName);
 void setExportFileChooser(std::function<QString(const QString &defaultName)> chooser);
 
 QString formatGridValue(const QVariant &value, GridFormat format);
+// How a column in this format is exported: amounts as numbers with the format the grid shows,
+// text (codes, names, dates) as it is.
+spreadsheet::SheetColumn sheetColumn(const QString &title, GridFormat format);
 
 } // namespace tavomi

@@ -316,12 +316,12 @@ void Tfrm_spzl::exportList()
         return;
     // Every row of the current search (not only those fetched so far), the visible columns.
     QList<int> columns;
-    QStringList titles;
+    QList<spreadsheet::SheetColumn> titles;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (m_grid->isColumnHidden(c))
             continue;
         columns << c;
-        titles << m_model->headerData(c, Qt::Horizontal).toString();
+        titles << GoodsListModel::sheetColumn(c, m_model->headerData(c, Qt::Horizontal).toString());
     }
     try {
         const GoodsListQuery &query = m_model->lastQuery();
