@@ -179,6 +179,8 @@ QList<Index> indexes()
         out.append({m, QStringLiteral("单号"), true});
         out.append({m, QStringLiteral("日期"), false});
         out.append({m, QStringLiteral("审核标志"), false});
+        // the reports read audited bills of a date range
+        out.append({m, QStringLiteral("审核标志,日期"), false});
     }
     out.append({QStringLiteral("盘点主"), QStringLiteral("单号"), true});
     out.append({QStringLiteral("盘点主"), QStringLiteral("盘点日期"), false});

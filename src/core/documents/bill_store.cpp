@@ -149,6 +149,13 @@ Bill BillStore::load(const QString &number) const
         h.salesperson = q.value(14).toString();
     if (m_d.masterTable != QStringLiteral("归还主"))
         h.invoiceNumber = q.value(15).toString();
+    if (m_d.deliveryDated) {
+        QSqlQuery o = m_s.run(QStringLiteral("select 交货日期,完成标志 from %1 where 单号=?").arg(m_d.masterTable), {number});
+        if (o.next()) {
+            h.deliveryDate = o.value(0).toString();
+            h.doneFlag = o.value(1).toString();
+        }
+    }
     b.lines = savedLines(number);
     return b;
 }
@@ -201,7 +208,7 @@ void BillStore::insertMaster(const Bill &b)
         QVariantList v = {h.number, h.orderNumber.trimmed(), h.place.trimmed(), h.remark.trimmed(), h.partnerCode.trimmed(),
                           h.partnerName.trimmed(), h.summary.trimmed(), h.account.trimmed(), h.writeOff,
                           h.invoiceNumber.trimmed(), h.extra.trimmed(), 0.0, h.total, 0, h.date, h.time, h.operatorName};
-        if (m_d.kind == BillKind::PurchaseOrder) {
+        if (m_d.deliveryDated) {
             cols += QStringLiteral(",交货日期,完成标志");
             v << h.deliveryDate << (h.doneFlag.isEmpty() ? QStringLiteral("未完成") : h.doneFlag);
         }
@@ -223,7 +230,7 @@ void BillStore::insertMaster(const Bill &b)
         cols += QStringLiteral(",结算标志");
         v << (h.settleFlag.isEmpty() ? QStringLiteral("未付清") : h.settleFlag);
     }
-    if (m_d.kind == BillKind::CustomerOrder) {
+    if (m_d.deliveryDated) {
         cols += QStringLiteral(",交货日期,完成标志");
         v << h.deliveryDate << (h.doneFlag.isEmpty() ? QStringLiteral("未完成") : h.doneFlag);
     }
@@ -254,8 +261,9 @@ void BillStore::insertLine(const Bill &b, const BillLine &line, int row)
                           line.warehouse, line.baseQuantity, line.amount, 0.0, line.unit, line.quantity, line.discount,
                           line.price, line.costPrice};
         if (m_d.kind == BillKind::PurchaseOrder) {
+            // Nothing fills these in: an order is completed as a whole by the receipt naming it.
             extra = QStringLiteral(",完成数量,完成金额");
-            v << 0.0 << 0.0;
+            v << -1.0 << -1.0;
         }
         QStringList marks;
         for (int i = 0; i < v.size(); ++i)
@@ -361,7 +369,7 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
         h.time = Clock::timeText(); // a return is stamped with the time it is saved
     if (m_d.kind == BillKind::SalesReturn && h.summary.trimmed() != QStringLiteral("废品处理"))
         h.summary = QStringLiteral("良品入库");
-    if (m_d.kind == BillKind::SalesShipment)
+    if (m_d.kind == BillKind::SalesShipment || m_d.kind == BillKind::PosSale)
         h.settleFlag = totalCents == cents(h.writeOff) ? QStringLiteral("已付清") : QStringLiteral("未付清");
     if (h.operatorName.isEmpty())
         h.operatorName = LoginIdentity::current().userName;
@@ -654,11 +662,22 @@ QString BillStore::audit(const QString &number, const Loaded &loaded)
 QString BillStore::auditOnce(const QString &number, const Loaded &loaded)
 {
     TransactionGuard tx(m_s);
+    const Bill b = auditSteps(number, loaded);
+    const QString message = moneyStep(b);
+    tx.commit();
+    return message;
+}
+
+Bill BillStore::auditSteps(const QString &number, const Loaded &loaded)
+{
     QString flagSql = m_d.shape == Shape::StockTake
         ? QStringLiteral("update 盘点主 set 审核标志=1,审核日期=?,审核时间=? where 单号=? and 审核标志=0")
-        : QStringLiteral("update %1 set 审核标志=1,日期=? where 单号=? and 审核标志=0").arg(m_d.masterTable);
+        : m_d.auditDoneFlag.isEmpty()
+        ? QStringLiteral("update %1 set 审核标志=1,日期=? where 单号=? and 审核标志=0").arg(m_d.masterTable)
+        : QStringLiteral("update %1 set 审核标志=1,完成标志=?,日期=? where 单号=? and 审核标志=0").arg(m_d.masterTable);
     QVariantList flagValues = m_d.shape == Shape::StockTake ? QVariantList{Clock::today(), Clock::timeText(), number}
-                                                            : QVariantList{Clock::today(), number};
+        : m_d.auditDoneFlag.isEmpty()                        ? QVariantList{Clock::today(), number}
+                                                             : QVariantList{m_d.auditDoneFlag, Clock::today(), number};
     flagSql += versionCondition(loaded, &flagValues);
     // The flag first: it locks the bill, so what is read next is what gets posted (a second
     // workstation cannot change or audit it in between).
@@ -671,9 +690,7 @@ QString BillStore::auditOnce(const QString &number, const Loaded &loaded)
     logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("审核"), number));
     closeOrder(b, true);
     post(b, 1);
-    const QString message = moneyStep(b);
-    tx.commit();
-    return message;
+    return b;
 }
 
 void BillStore::checkUnaudit(const QString &number, const Loaded &loaded)

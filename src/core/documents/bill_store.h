@@ -21,11 +21,12 @@ class BillStore
 public:
     BillStore(Session &session, const BillDescriptor &descriptor);
     BillStore(Session &session, BillKind kind);
+    virtual ~BillStore() = default;
 
     const BillDescriptor &descriptor() const { return m_d; }
 
     // A number for a new bill: prefix + date + time, moved on while it is taken.
-    QString newNumber() const;
+    virtual QString newNumber() const;
     // Unaudited bills, oldest first.
     QStringList unauditedNumbers() const;
     bool exists(const QString &number) const;
@@ -55,6 +56,10 @@ public:
     // Throws the refusal unaudit() would give (permission, stored flag, version, money guard)
     // without changing anything, so the form can refuse before it asks for confirmation.
     void checkUnaudit(const QString &number, const Loaded &loaded = {});
+    // The audit without its permission check and money step, inside the caller's transaction:
+    // the flag (only where it is still 0), the log row and the stock. For a command that writes
+    // the money rows itself (the front counter's tender). Returns the bill as audited.
+    Bill auditSteps(const QString &number, const Loaded &loaded = {});
 
     // Stock check of a sales bill: whether the warehouse of a line holds what the bill takes of that
     // goods from that warehouse over all its lines (a missing stock table or row holds nothing).
@@ -64,6 +69,9 @@ public:
 
     // The line amount rule of the grid.
     static double lineAmount(const BillLine &line);
+
+protected:
+    Session &session() const { return m_s; }
 
 private:
     SaveResult saveOnce(Bill &bill, bool modify, const Loaded &loaded);

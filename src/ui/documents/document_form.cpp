@@ -9,10 +9,12 @@
 #include "common/text_utils.h"
 #include "ini_file.h"
 #include "ui/app/form_registry.h"
+#include "ui/app/help.h"
 #include "ui/common/report_designer.h"
 #include "ui/documents/bill_forms.h"
 #include "ui/documents/bill_grid.h"
 #include "ui/documents/goods_picker.h"
+#include "ui/documents/order_import_frm.h"
 #include "ui/documents/partner_list.h"
 #include "ui/documents/warehouse_picker.h"
 
@@ -212,7 +214,7 @@ void DocumentForm::buildHeader(QBoxLayout *outer)
     connect(m_findPartner, &QPushButton::clicked, this, [this] {
         // The browser writes the partner it takes into the name and code fields.
         const QString before = m_partnerCode->text();
-        FormRegistry::open(partnerPickerForm(), this);
+        FormRegistry::open(partnerPickerForm(), this, {QStringLiteral("Edit4"), QStringLiteral("Edit3")});
         if (!m_partnerCode->text().trimmed().isEmpty() && m_partnerCode->text() != before)
             partnerTaken();
     });
@@ -231,7 +233,20 @@ void DocumentForm::buildHeader(QBoxLayout *outer)
     header->addWidget(m_partnerCode, 0, 3);
     auto *orderLabel = label(m_d.orderFieldCaption);
     header->addWidget(orderLabel, 0, 4);
-    header->addWidget(m_orderNumber, 0, 5);
+    if (m_d.orderImport.isEmpty()) {
+        header->addWidget(m_orderNumber, 0, 5);
+    } else {
+        m_importOrder = new QPushButton(QStringLiteral("导入订单>"), this);
+        m_importOrder->setObjectName(QStringLiteral("SBO3BC"));
+        m_importOrder->setToolTip(m_d.orderImportHint);
+        m_importOrder->setAutoDefault(false);
+        m_importOrder->setFocusPolicy(Qt::NoFocus);
+        connect(m_importOrder, &QPushButton::clicked, this, &DocumentForm::importOrder);
+        auto *orderBox = new QHBoxLayout;
+        orderBox->addWidget(m_orderNumber, 1);
+        orderBox->addWidget(m_importOrder);
+        header->addLayout(orderBox, 0, 5);
+    }
     header->addWidget(label(QStringLiteral("发票号码")), 1, 0);
     header->addWidget(m_invoice, 1, 1);
     header->addWidget(label(m_d.summaryCaption.isEmpty() ? QStringLiteral("摘   要") : m_d.summaryCaption), 1, 2);
@@ -340,6 +355,8 @@ void DocumentForm::setHeaderEnabled(bool on)
                        static_cast<QWidget *>(m_summary), static_cast<QWidget *>(m_extra)})
         w->setEnabled(on);
     m_findPartner->setEnabled(on && FormRegistry::contains(partnerPickerForm()));
+    if (m_importOrder)
+        m_importOrder->setEnabled(on);
     memberEnabled(on);
 }
 
@@ -450,6 +467,11 @@ void DocumentForm::memberFromBill(const docs::BillHeader &)
 {
 }
 
+void DocumentForm::memberFromOrder(const docs::BillHeader &header)
+{
+    m_extra->setText(header.extra);
+}
+
 // ---------------------------------------------------------------- entering a bill
 
 void DocumentForm::newBill()
@@ -498,6 +520,14 @@ void DocumentForm::modifyBill()
         m_total->setText(QStringLiteral("0"));
     if (m_quantityTotal->text().isEmpty())
         m_quantityTotal->setText(QStringLiteral("0"));
+    continueLines();
+    m_date->setText(Clock::today());
+    m_time->setText(Clock::timeText());
+    m_grid->setFocus();
+}
+
+void DocumentForm::continueLines()
+{
     const int last = m_grid->rowCount() - 1;
     const QString lastCode = m_grid->text(last, BillGrid::Code).trimmed();
     if (!lastCode.isEmpty() && lastCode != QLatin1String("0")) {
@@ -506,9 +536,32 @@ void DocumentForm::modifyBill()
         else
             m_lines->moveTo(last, BillGrid::Code);
     }
-    m_date->setText(Clock::today());
-    m_time->setText(Clock::timeText());
+}
+
+void DocumentForm::importOrder()
+{
+    if (!isEditing())
+        return;
+    runOrderImport(this, m_d.orderImport, m_partnerName->text().trimmed());
+}
+
+void DocumentForm::takeOrder(const docs::Bill &order)
+{
+    newBill();
+    if (!isEditing() || order.lines.isEmpty())
+        return;
+    const docs::BillHeader &h = order.header;
+    m_partnerName->setText(h.partnerName);
+    m_partnerCode->setText(h.partnerCode);
+    m_orderNumber->setText(h.orderNumber);
+    m_invoice->setText(h.invoiceNumber);
+    m_writeOff->setText(numberText(h.writeOff));
+    memberFromOrder(h);
+    m_lines->show(order.lines);
+    m_grid->setEditing(true);
+    partnerTaken();
     m_grid->setFocus();
+    continueLines();
 }
 
 Bill DocumentForm::billFromForm(bool *ok)
@@ -604,9 +657,12 @@ void DocumentForm::discardBill()
 
 void DocumentForm::showHelp()
 {
-    Messages::plain(QStringLiteral("新增单据：点击［新增］按钮开始输入销售单.\n")
-                    + QStringLiteral("删除行：清空表格中的［速记码］内容,点［保存］按钮后即可完成删除.\n")
-                    + QStringLiteral("增加行：键盘一直按回车(Enter)换行.\n") + QStringLiteral("查找单据：点［查找］按钮可以打开查询窗口.\n"));
+    // The key help, then the way on to this bill's chapter of the guide.
+    const QString keys = QStringLiteral("新增单据：点击［新增］按钮开始输入销售单.\n")
+        + QStringLiteral("删除行：清空表格中的［速记码］内容,点［保存］按钮后即可完成删除.\n")
+        + QStringLiteral("增加行：键盘一直按回车(Enter)换行.\n") + QStringLiteral("查找单据：点［查找］按钮可以打开查询窗口.\n");
+    if (Messages::question(QStringLiteral("帮助"), keys + QStringLiteral("\n要打开使用说明，查看这种单据的详细说明吗？")))
+        help::openGuideFor(this);
 }
 
 void DocumentForm::reject()

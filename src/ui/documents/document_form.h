@@ -87,6 +87,11 @@ public:
 
     // Shows one bill handed over by the lookup form, in view mode "审核" or "反审核".
     void locate(const QString &number, const QString &mode);
+    // Abandons the bill shown and starts a new one from an order: its header and lines as they
+    // stand (an order without lines leaves the new bill empty), the partner resolved by its code.
+    void takeOrder(const docs::Bill &order);
+    // "导入订单>": the order import dialog of this bill type.
+    void importOrder();
 
     // Data handed to the print template: the lines joined with the bill and its partner, the company.
     virtual report::ReportData printData(const QString &number) const;
@@ -118,6 +123,9 @@ protected:
     virtual void memberEnabled(bool on);
     virtual void memberToBill(docs::BillHeader &header) const;
     virtual void memberFromBill(const docs::BillHeader &header);
+    // Header values an order hands to a new bill besides partner, order number, invoice number and
+    // write-off (purchase bills: 附加说明).
+    virtual void memberFromOrder(const docs::BillHeader &header);
 
     // What members build on.
     QGridLayout *headerLayout() const { return m_header; }
@@ -156,6 +164,8 @@ private:
     void showListBill(int position);
     void checkLocatedFlag();
     void hidePickers();
+    // After lines were put into the grid for editing: an empty line to type on, the cursor on it.
+    void continueLines();
     void openGoodsPicker(const QString &text);
     void takePartner();
     void importPickedGoods();
@@ -194,6 +204,7 @@ private:
     QLineEdit *m_writeOff = nullptr;     // Edit2 (hidden)
     QLineEdit *m_quantityTotal = nullptr; // Edit6 (hidden)
     QPushButton *m_findPartner = nullptr; // BitBtn1
+    QPushButton *m_importOrder = nullptr; // SBO3BC
     QCheckBox *m_inputHelp = nullptr;    // CheckBox1
     QCheckBox *m_priceChange = nullptr;  // CheckBox2 (hidden)
     QLabel *m_inputHelpPanel = nullptr;

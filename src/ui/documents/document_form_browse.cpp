@@ -211,8 +211,9 @@ void DocumentForm::unauditBill()
     }
     const bool receivable = m_d.money == docs::MoneyStep::Receivable || m_d.money == docs::MoneyStep::NegativeReceivable
         || m_d.money == docs::MoneyStep::SettledReceivable;
-    const QString question = receivable ? QStringLiteral("真的要反审单据吗？(如果存在相应的应收款也会被同时删除)")
-                                        : QStringLiteral("真的要反审单据吗？(如果存在相应的应付款也会被同时删除)");
+    const QString question = !m_d.unauditConfirmText.isEmpty() ? m_d.unauditConfirmText
+        : receivable ? QStringLiteral("真的要反审单据吗？(如果存在相应的应收款也会被同时删除)")
+                     : QStringLiteral("真的要反审单据吗？(如果存在相应的应付款也会被同时删除)");
     if (!Messages::question(QStringLiteral("单据反审"), question))
         return;
     try {

@@ -33,6 +33,8 @@ protected:
     void memberFromBill(const docs::BillHeader &header) override;
     bool mayPrint() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void memberFromOrder(const docs::BillHeader &header) override;
+    QCheckBox *useMemoryBox() const { return m_useMemory; }
 
 private:
     bool isShipment() const;
