@@ -6,6 +6,10 @@
 #include "ui/documents/locate_modi_input_frm.h"
 #include "ui/documents/locate_retrn_modi_frm.h"
 #include "ui/documents/locate_sell_frm.h"
+#include "ui/documents/khth_loc_frm.h"
+#include "ui/documents/other_input_frm.h"
+#include "ui/documents/other_input_loca_frm.h"
+#include "ui/documents/other_out_sell_frm.h"
 #include "ui/documents/return_modi_frm.h"
 #include "ui/documents/sell_frm.h"
 #include "ui/documents/xsdjgl_modi_frm.h"
@@ -33,6 +37,8 @@ const QHash<QString, Maker<DocumentForm>> &documentForms()
         {QStringLiteral("Tfrm_xsthgl_modi"), [](QWidget *p) -> DocumentForm * { return new Tfrm_xsthgl_modi(p); }},
         {QStringLiteral("Tfrm_cggl_modi"), [](QWidget *p) -> DocumentForm * { return new Tfrm_cggl_modi(p); }},
         {QStringLiteral("Tfrm_xsdjgl_modi"), [](QWidget *p) -> DocumentForm * { return new Tfrm_xsdjgl_modi(p); }},
+        {QStringLiteral("Tfrm_other_input"), [](QWidget *p) -> DocumentForm * { return new Tfrm_other_input(p); }},
+        {QStringLiteral("Tfrm_other_out_sell"), [](QWidget *p) -> DocumentForm * { return new Tfrm_other_out_sell(p); }},
     };
     return forms;
 }
@@ -47,6 +53,8 @@ const QHash<QString, Maker<BillLookupForm>> &lookupForms()
         {QStringLiteral("Tfrm_cggl_locate_modi"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_cggl_locate_modi(p); }},
         {QStringLiteral("Tfrm_xsdjgl_sublocate_modi"),
          [](QWidget *p) -> BillLookupForm * { return new Tfrm_xsdjgl_sublocate_modi(p); }},
+        {QStringLiteral("Tfrm_other_input_loca"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_other_input_loca(p); }},
+        {QStringLiteral("Tfrm_khth_loc"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_khth_loc(p); }},
     };
     return forms;
 }
@@ -63,6 +71,11 @@ BillLookupForm *createBillLookup(const QString &formName, QWidget *parent)
 {
     const auto it = lookupForms().constFind(formName);
     return it == lookupForms().constEnd() ? nullptr : (*it)(parent);
+}
+
+bool hasDocumentForm(const QString &formName)
+{
+    return documentForms().contains(formName);
 }
 
 bool hasBillLookup(const QString &formName)

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -277,7 +278,8 @@ void DocumentForm::buildFooter(QBoxLayout *outer)
 {
     auto label = [this](const QString &text) { return new QLabel(text, this); };
     auto *footer = new QHBoxLayout;
-    footer->addWidget(label(QStringLiteral("总额")));
+    m_totalLabel = label(m_d.totalCaption);
+    footer->addWidget(m_totalLabel);
     m_total->setMaximumWidth(120);
     m_total->setAlignment(Qt::AlignRight);
     m_total->setStyleSheet(QStringLiteral("color: rgb(200,0,0); font-weight: bold;"));
@@ -612,20 +614,34 @@ bool DocumentForm::saveBill()
     if (!ok)
         return false;
     m_lines->recompute();
+    // A save that works something out says so while it runs.
+    std::unique_ptr<QLabel> progress;
+    if (!m_d.saveProgressText.isEmpty()) {
+        progress = std::make_unique<QLabel>(m_d.saveProgressText, this, Qt::Tool | Qt::FramelessWindowHint);
+        progress->setObjectName(QStringLiteral("Panel_progress"));
+        progress->setStyleSheet(QStringLiteral("background: rgb(255,255,225); border: 1px solid gray; padding: 12px;"));
+        progress->adjustSize();
+        progress->move(mapToGlobal(rect().center()) - progress->rect().center());
+        progress->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     if (!checkBeforeSave(b))
         return false;
     docs::BillStore::SaveResult result;
     try {
         result = m_store.save(b, m_modify, m_modify ? m_loaded : docs::BillStore::Loaded());
     } catch (const Error &e) {
+        progress.reset();
         Messages::warning(e.message());
         return false;
     }
+    progress.reset();
     // Lines that were not saved (no such active goods) show as dropped.
     QSet<int> kept;
     for (const BillLine &line : b.lines)
         kept.insert(line.row);
     m_lines->markDropped(kept);
+    billSaved(b);
     m_number = result.number;
     m_loaded = result.stamp;
     m_numberLabel->setText(QStringLiteral("NO：") + m_number);
