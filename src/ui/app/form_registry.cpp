@@ -49,6 +49,7 @@ void FormRegistry::registerAll()
     registerMasterdataForms();
     registerDocumentForms();
     registerFinanceForms();
+    registerMaintenanceForms();
 }
 
 FormRegistry::Override::Override(const QString &formName, FormOpenerWithArguments opener)

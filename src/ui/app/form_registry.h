@@ -48,5 +48,6 @@ void registerAdminForms();
 void registerMasterdataForms();
 void registerDocumentForms();
 void registerFinanceForms();
+void registerMaintenanceForms();
 
 } // namespace tavomi
