@@ -6,7 +6,8 @@
 //
 // Each figure is one command, run a few times (median in the aggregates). The floor of backup
 // and restore is a plain copy of the same database file, measured in the same iteration:
-// counters floor_ms and ratio.
+// counters floor_ms and ratio. On a busy machine the CPU column tells the command's own work
+// apart from the time it waited for a processor.
 #include "data/generator.h"
 
 #include "common/clock.h"
@@ -50,16 +51,7 @@ struct Work
 
     Work()
     {
-        if (!QFileInfo::exists(g_source)) {
-            const double scale = qEnvironmentVariableIsSet("TAVOMI_BENCH_SCALE") ? qEnvironmentVariable("TAVOMI_BENCH_SCALE").toDouble() : 1.0;
-            std::fprintf(stderr, "generating %s at scale %g\n", qPrintable(g_source), scale);
-            Session gen(QStringLiteral("bench-generate"));
-            bench::openCompany(gen, bench::sqliteSettings(g_source));
-            bench::GenerateOptions o;
-            o.sizes = bench::Sizes::scaled(scale);
-            bench::generate(gen, o, {});
-            Session::setCurrent(nullptr);
-        }
+        bench::generateIfMissing(g_source);
         // The source is closed: its file (and a log beside it, if one was left) is the database.
         for (const QString &part : {QString(), QStringLiteral("-wal")})
             if (QFileInfo::exists(g_source + part) && !QFile::copy(g_source + part, live + part))
@@ -153,7 +145,9 @@ void BM_InitializeDefaults(benchmark::State &state)
 {
     Work &w = work();
     for (auto _ : state) {
+        state.PauseTiming();
         w.copier->restore(w.backup);
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         maintenance::initializeSystem(w.session, {});

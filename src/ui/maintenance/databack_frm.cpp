@@ -173,17 +173,23 @@ void Tfrm_databack::backup()
         Messages::error(QStringLiteral("请选择正确的备份路径!"));
         return;
     }
+    copy(QStringLiteral("数据备份成功!"), QStringLiteral("数据备份失败!"),
+         [&](const maintenance::CopyProgress &progress) { m_copier->backup(target, progress); });
+}
+
+void Tfrm_databack::copy(const QString &done, const QString &failed, const std::function<void(const maintenance::CopyProgress &)> &work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         CopyProgressWindow progress(this);
-        m_copier->backup(target, progress.callback());
-        QApplication::restoreOverrideCursor();
+        work(progress.callback());
     } catch (const Error &e) {
         QApplication::restoreOverrideCursor();
-        Messages::error(QStringLiteral("数据备份失败!\n") + e.message());
+        Messages::error(failed + QLatin1Char('\n') + e.message());
         return;
     }
-    Messages::info(QStringLiteral("数据备份成功!"));
+    QApplication::restoreOverrideCursor();
+    Messages::info(done);
     accept();
 }
 
@@ -208,18 +214,8 @@ void Tfrm_databack::restore()
     if (!Messages::questionDestructive(windowTitle(), QStringLiteral("还原将用所选的备份替换当前的数据库，当前的数据库另存为 %1。\n确定要还原吗？")
                                                           .arg(QDir::toNativeSeparators(m_copier->restoreKeptFile()))))
         return;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        CopyProgressWindow progress(this);
-        m_copier->restore(file, progress.callback());
-        QApplication::restoreOverrideCursor();
-    } catch (const Error &e) {
-        QApplication::restoreOverrideCursor();
-        Messages::error(QStringLiteral("数据还原失败!\n") + e.message());
-        return;
-    }
-    Messages::info(QStringLiteral("数据还原成功!"));
-    accept();
+    copy(QStringLiteral("数据还原成功!"), QStringLiteral("数据还原失败!"),
+         [&](const maintenance::CopyProgress &progress) { m_copier->restore(file, progress); });
 }
 
 } // namespace tavomi

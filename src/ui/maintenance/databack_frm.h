@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maintenance/database_copy.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -11,10 +13,6 @@ class QPushButton;
 class QTimer;
 
 namespace tavomi {
-
-namespace maintenance {
-class DatabaseCopier;
-}
 
 // "数据库备份" / "数据库还原": a copy of the company database to a file the user chooses, and back.
 // The copy is taken while the program keeps its connection; a restore swaps the database in one
@@ -43,6 +41,9 @@ private:
     void backup();
     void restore();
     void showClock();
+    // Runs the copy with its progress window: the success message and the window closes, or the
+    // failure message with the reason and the window stays.
+    void copy(const QString &done, const QString &failed, const std::function<void(const maintenance::CopyProgress &)> &work);
 
     Mode m_mode;
     std::unique_ptr<maintenance::DatabaseCopier> m_copier;
