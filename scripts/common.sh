@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client
   fonts-noto-cjk xvfb xauth unzip poppler-utils
+  dpkg-dev desktop-file-utils qt6-translations-l10n
 )
 
 as_root() {

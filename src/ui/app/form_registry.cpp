@@ -49,6 +49,9 @@ void FormRegistry::registerAll()
     registerMasterdataForms();
     registerDocumentForms();
     registerFinanceForms();
+    registerStockForms();
+    registerReportForms();
+    registerSalesForms();
     registerMaintenanceForms();
 }
 

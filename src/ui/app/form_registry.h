@@ -48,6 +48,9 @@ void registerAdminForms();
 void registerMasterdataForms();
 void registerDocumentForms();
 void registerFinanceForms();
+void registerStockForms();
+void registerReportForms();
+void registerSalesForms();
 void registerMaintenanceForms();
 
 } // namespace tavomi
