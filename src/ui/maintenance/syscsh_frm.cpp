@@ -60,7 +60,8 @@ Tfrm_syscsh::Tfrm_syscsh(QWidget *parent)
 
     auto *ok = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("确定初始化"));
     auto *cancel = makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("取  消"));
-    ok->setAutoDefault(false);
+    // Enter starts it: the warning and a question whose Enter answers No follow.
+    ok->setDefault(true);
     cancel->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);
