@@ -43,7 +43,7 @@ void checkNumbers(const QList<NumberBox> &boxes)
         bool ok = false;
         const double v = t.toDouble(&ok);
         if (!ok || !IsNumberText(t) || v < 0)
-            throw FieldError(QStringLiteral("[%1]不是正确的数字,请重新输入!").arg(b.caption), b.column);
+            throw FieldError(notANumberText(b.caption), b.column);
     }
 }
 

@@ -6,7 +6,9 @@
 #include "common/identity.h"
 #include "common/permissions.h"
 #include "common/session.h"
+#include "common/text_utils.h"
 #include "common/transaction.h"
+#include "masterdata/field_error.h"
 
 namespace tavomi {
 
@@ -125,6 +127,17 @@ void MasterTableStore::checkWriteRight() const
         throw Error(kNoRightText);
 }
 
+void MasterTableStore::checkNumbers(const MasterRow &row) const
+{
+    for (int i = 0; i < m_def.columns.size(); ++i) {
+        const MasterColumn &c = m_def.columns.at(i);
+        const QString text = row.value(i).trimmed();
+        double value = 0;
+        if (!c.numberCaption.isEmpty() && !text.isEmpty() && !amountFromText(text, &value))
+            throw FieldError(notANumberText(c.numberCaption), c.name);
+    }
+}
+
 namespace {
 MasterRow trimmed(const MasterRow &row, int size)
 {
@@ -140,6 +153,7 @@ void MasterTableStore::insert(const MasterRow &input)
 {
     checkWriteRight();
     const MasterRow row = trimmed(input, int(m_def.columns.size()));
+    checkNumbers(row);
     runCommand(m_session, [&] {
         TransactionGuard tx(m_session);
         if (m_def.beforeInsert)
@@ -166,6 +180,7 @@ void MasterTableStore::update(const MasterRow &input, const MasterRow &key)
     checkWriteRight();
     const MasterRow row = trimmed(input, int(m_def.columns.size()));
     const MasterRow oldKey = trimmed(key, int(m_def.columns.size()));
+    checkNumbers(row);
     runCommand(m_session, [&] {
         TransactionGuard tx(m_session);
         if (m_def.beforeUpdate)

@@ -18,6 +18,7 @@ struct MasterColumn
 {
     QString name;
     bool required = false;
+    QString numberCaption;   // a number (an opening balance): the caption a refusal names; empty: text
 };
 
 // What the list-and-editor pattern needs to know about one master-data table
@@ -75,6 +76,9 @@ public:
 
     // Fails with the standard refusal when the logged-in user lacks the write permission.
     void checkWriteRight() const;
+    // Refuses (FieldError naming the box) a number column whose text is not a number; an empty
+    // box is allowed. insert() and update() check first, before anything is written.
+    void checkNumbers(const MasterRow &row) const;
 
 private:
     QString keyCondition(QVariantList &values, const MasterRow &key) const;

@@ -456,6 +456,12 @@ void MasterDataForm::save()
         }
     };
     try {
+        s.checkNumbers(row);
+    } catch (const Error &e) {
+        failed(e);
+        return;
+    }
+    try {
         MasterRow key = m_desc.lookupKey ? m_desc.lookupKey(row, selectedRow) : row;
         bool found = s.find(key);
         if (!found && key != row && s.find(row)) {
