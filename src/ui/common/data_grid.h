@@ -126,4 +126,8 @@ void setExportFileChooser(std::function<QString(const QString &defaultName)> cho
 
 QString formatGridValue(const QVariant &value, GridFormat format);
 
+// A model that fetches its rows as the view scrolls fetches the rest of them when a command of
+// this workstation could not otherwise write (see PendingReads), for as long as it lives.
+void fetchRestBeforeWrites(QSqlQueryModel *model);
+
 } // namespace tavomi

@@ -375,7 +375,7 @@ void MasterDataForm::printList()
     }
     try {
         if (!m_desc.printLog.isEmpty())
-            logAction(s, kLogGeneral, m_desc.printLog);
+            logCommand(s, kLogGeneral, m_desc.printLog);
         report::ReportData data;
         data.title = m_desc.printTitle;
         const CompanyData company = readCompanyData(s);
