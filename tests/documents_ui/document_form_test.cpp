@@ -109,6 +109,32 @@ TEST_F(ReceiptFormTest, EnterWalksTheLineAndSpaceCopiesTheCodeAbove)
     EXPECT_EQ(cell(*f, 1, Col::Warehouse), QStringLiteral("二号仓"));
 }
 
+// A key that would make a number cell hold something that is not a number is refused where it is
+// typed, with a word on why; the cell keeps what it holds.
+TEST_F(ReceiptFormTest, ASecondPointInANumberCellIsRefusedWithAMessage)
+{
+    auto f = open<Tfrm_input_modi>();
+    startBill(*f);
+    type(*f, QStringLiteral("B02"));
+    key(*f, Qt::Key_Enter);
+    const struct
+    {
+        Col column;
+        const char *title;
+        const char *kept; // as the line shows it once the cell is left
+    } cells[] = {{Col::Quantity, "件数", "1.2"}, {Col::Discount, "折扣", "1.20"}, {Col::Price, "进价", "1.20"}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.title);
+        messages().clear();
+        f->grid()->setFocus();
+        f->grid()->setCurrentCell(0, c.column);
+        type(*f, QStringLiteral("1.2."));
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("[%1]只能输入数字和一个小数点!").arg(QString::fromUtf8(c.title))});
+        f->grid()->commitOpenEditor();
+        EXPECT_EQ(cell(*f, 0, c.column), QString::fromLatin1(c.kept));
+    }
+}
+
 TEST_F(ReceiptFormTest, DeleteBlanksALineThatTheSaveDrops)
 {
     auto f = open<Tfrm_input_modi>();
@@ -136,6 +162,22 @@ TEST_F(ReceiptFormTest, DeleteBlanksALineThatTheSaveDrops)
     EXPECT_EQ(q.value(5).toString(), QStringLiteral("一号仓"));
     EXPECT_DOUBLE_EQ(q.value(6).toDouble(), 15);
     EXPECT_FALSE(q.next());
+}
+
+// 进价 of a receipt line is the price per base unit, also on a line of quantity 0.
+TEST_F(ReceiptFormTest, AQuantityZeroLineStoresThePricePerBaseUnit)
+{
+    auto f = open<Tfrm_input_modi>();
+    startBill(*f);
+    typeLine(*f, QStringLiteral("B01"), QStringLiteral("1"), QStringLiteral("0")); // 件 of 24 瓶 at 36.00
+    typeLine(*f, QStringLiteral("B02"), QStringLiteral("2"), QStringLiteral("0")); // 盒 of 10 支 at 5.00
+    ASSERT_TRUE(f->saveBill());
+    QSqlQuery q = db().run(QStringLiteral("select 件进价,进价 from 进货子 where 单号=? order by 序号"), {f->number()});
+    for (const auto &[perUnit, perBase] : {std::pair{36.0, 1.5}, std::pair{5.0, 0.5}}) {
+        ASSERT_TRUE(q.next());
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), perUnit);
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), perBase);
+    }
 }
 
 TEST_F(ReceiptFormTest, SaveRefusalsWriteNothing)
@@ -360,6 +402,57 @@ TEST_F(ReceiptFormTest, DeleteAsksAndShowsTheLastBill)
     EXPECT_EQ(f->number(), first);
 }
 
+// Another workstation deletes or saves again the bill a form shows: the form's commands do not
+// reach a different bill, and a deleted bill's number is not given to the next one.
+TEST_F(ReceiptFormTest, CommandsActOnlyOnTheBillTheFormLoaded)
+{
+    const QDateTime started = Clock::now();
+    const QString gone = saveReceipt({{QStringLiteral("B01"), QStringLiteral("瓶"), 1, 1}});
+    auto f = open<Tfrm_input_modi>();
+    click(*f, "TBO1B");
+    ASSERT_EQ(f->number(), gone);
+
+    docs::BillStore other(db(), docs::BillKind::PurchaseReceipt);
+    other.remove(gone);
+    Clock::setFixed(started); // the next bill is started in the same second
+    const QString next = saveReceipt({{QStringLiteral("B02"), QStringLiteral("支"), 1, 1}});
+    EXPECT_NE(next, gone);
+    messages().answer(true);
+    click(*f, "TBO17C");
+    EXPECT_EQ(messages().lastText(), QStringLiteral("单据[%1]不存在!").arg(gone));
+    EXPECT_EQ(count(QStringLiteral("进货主"), QStringLiteral("审核标志=1")), 0);
+
+    // Saved again elsewhere since the form loaded it: delete, audit and modify are refused.
+    f = open<Tfrm_input_modi>();
+    click(*f, "TBO1B");
+    ASSERT_EQ(f->number(), next);
+    docs::Bill changed = other.load(next);
+    changed.header.time = QStringLiteral("10:00:00");
+    changed.lines.first().quantity = 7;
+    other.save(changed, true);
+    const QString refusal = QStringLiteral("单据[%1]在你打开后已经被修改过了,请重新打开此单据!").arg(next);
+    click(*f, "TBO19C");
+    EXPECT_EQ(messages().lastText(), refusal);
+    click(*f, "TBO17C");
+    EXPECT_EQ(messages().lastText(), refusal);
+    EXPECT_EQ(count(QStringLiteral("进货主"), QStringLiteral("单号=? and 审核标志=0"), {next}), 1);
+
+    // Modify loads the bill again; saved elsewhere before the form saves it, the save is refused.
+    click(*f, "TBO18C");
+    EXPECT_EQ(cell(*f, 0, Col::Quantity), QStringLiteral("7"));
+    changed.header.time = QStringLiteral("10:05:00");
+    other.save(changed, true);
+    EXPECT_FALSE(f->saveBill());
+    EXPECT_EQ(messages().lastText(), refusal);
+    EXPECT_TRUE(f->isEditing());
+    click(*f, "SBO2BC");
+
+    // Loaded again, the bill is what the form acts on.
+    click(*f, "TBO1B");
+    click(*f, "TBO17C");
+    EXPECT_EQ(messages().lastText(), QStringLiteral("应付款已生成!审核成功."));
+}
+
 TEST_F(ReceiptFormTest, GoodsPickerTakesOneOrImportsSeveral)
 {
     addGoods(QStringLiteral("P01"), QStringLiteral("笔记本A"), 3, 0, QStringLiteral("BJB"));
@@ -425,6 +518,32 @@ TEST_F(ReceiptFormTest, GoodsPickerListsTheFirstGoodsOfALargeSearch)
     QTest::keyClick(search, Qt::Key_Enter);
     EXPECT_EQ(list->rowCount(), 11); // MB12, MB120 … MB129
     EXPECT_FALSE(more->isVisible());
+}
+
+TEST_F(ReceiptFormTest, EnterOnASupplierThatMatchesNothingSaysSoAtOnce)
+{
+    auto f = open<Tfrm_input_modi>();
+    click(*f, "TBO5B");
+    type(*f, QStringLiteral("NOSUCH"));
+    key(*f, Qt::Key_Enter);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("没有此供应商资料!"));
+    EXPECT_EQ(QApplication::focusWidget(), f->findChild<QLineEdit *>(QStringLiteral("Edit3")));
+    EXPECT_EQ(field(*f, "Edit3"), QStringLiteral("NOSUCH"));
+}
+
+// Enter answers Yes to the questions that lead on and No before a delete or leaving a bill.
+TEST_F(ReceiptFormTest, QuestionsTakeEnterAsTheSafeAnswer)
+{
+    saveReceipt({{QStringLiteral("B01"), QStringLiteral("瓶"), 1, 1}});
+    auto f = open<Tfrm_input_modi>();
+    messages().setDefaultAnswer(false);
+    click(*f, "TBO1B");
+    click(*f, "TBO17C"); // audit
+    click(*f, "TBO19C"); // delete
+    click(*f, "TBO5B");
+    f->reject();         // leaving a bill being entered
+    using D = Messages::Default;
+    EXPECT_EQ(messages().askedDefaults, (QList<D>{D::Yes, D::No, D::No}));
 }
 
 TEST_F(ReceiptFormTest, ClosingWhileEditingAsks)

@@ -9,6 +9,7 @@
 #include "common/program_folder.h"
 #include "common/text_utils.h"
 #include "masterdata/category_service.h"
+#include "masterdata/field_rules.h"
 #include "masterdata/goods_service.h"
 #include "masterdata/partner_service.h"
 #include "masterdata/unit_scheme.h"
@@ -118,7 +119,7 @@ TEST_F(HostileInputTest, PartnerTextsAreStoredIntactAndSearchedLiterally)
         auto rowOf = [def](const QString &key, const QString &text) {
             MasterRow row;
             for (const MasterColumn &c : def->columns)
-                row << (!c.numberCaption.isEmpty() ? QStringLiteral("0")
+                row << (fieldRule(def->table, c.name).kind == FieldRule::Kind::Number ? QStringLiteral("0")
                         : def->keyColumns.contains(c.name) || c.name == QStringLiteral("卡号") ? key + text
                                                                                                   : text);
             return row;

@@ -95,4 +95,8 @@ public:
     static bool finishAll();
 };
 
+// PostgreSQL: every workstation holds this advisory lock, shared, while it is connected to a
+// company (the schema); restoring a backup takes it alone.
+qint64 companyLockKey(const QString &schema);
+
 } // namespace tavomi

@@ -6,12 +6,6 @@ namespace tavomi {
 
 // A refusal that belongs to one input: the form shows the message and puts the cursor
 // into the box of that column.
-// The refusal of a box that must hold a number, naming the box by its caption.
-inline QString notANumberText(const QString &caption)
-{
-    return QStringLiteral("[%1]不是正确的数字,请重新输入!").arg(caption);
-}
-
 class FieldError : public Error
 {
 public:

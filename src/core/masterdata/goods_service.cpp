@@ -10,6 +10,7 @@
 #include "common/text_utils.h"
 #include "common/transaction.h"
 #include "masterdata/field_error.h"
+#include "masterdata/field_rules.h"
 #include "masterdata/warehouse_service.h"
 
 #include <QSqlRecord>
@@ -37,13 +38,9 @@ struct NumberBox
 void checkNumbers(const QList<NumberBox> &boxes)
 {
     for (const NumberBox &b : boxes) {
-        const QString t = b.text.trimmed();
-        if (t.isEmpty())
-            continue;
-        bool ok = false;
-        const double v = t.toDouble(&ok);
-        if (!ok || !IsNumberText(t) || v < 0)
-            throw FieldError(notANumberText(b.caption), b.column);
+        const QString problem = fieldProblem(QStringLiteral("商品"), b.column, b.caption, b.text);
+        if (!problem.isEmpty())
+            throw FieldError(problem, b.column);
     }
 }
 
@@ -93,18 +90,11 @@ void checkBarcode(Session &session, const GoodsInput &in, const QString &ownCode
         throw FieldError(kBarcodeDuplicateText, QStringLiteral("备注"));
 }
 
-void insertStockRow(Session &session, const QString &quotedTable, const QString &place, const QString &code)
-{
-    session.execute(QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) values(?,?,0,0,?,0,'0')").arg(quotedTable),
-                    {place, code, Clock::today()});
-}
-
 QStringList stockTables(Session &session)
 {
-    QStringList out = {QStringLiteral("库存"), QStringLiteral("库存2")};
-    for (const QString &w : warehouseNames(session))
-        if (checkWarehouseTableName(w).isEmpty() && session.hasTable(w))
-            out << session.quoteName(w);
+    QStringList out;
+    for (const StockTarget &t : stockTargets(session))
+        out << t.table;
     return out;
 }
 
@@ -143,6 +133,39 @@ UnitFields changedUnits(Session &session, const GoodsInput &in, const QVariantMa
 }
 
 } // namespace
+
+QList<StockTarget> stockTargets(Session &session)
+{
+    QList<StockTarget> out = {{QStringLiteral("库存"), QStringLiteral("库存")}, {QStringLiteral("库存2"), QStringLiteral("库存2")}};
+    for (const QString &w : warehouseNames(session))
+        if (checkWarehouseTableName(w).isEmpty() && session.hasTable(w))
+            out.append({session.quoteName(w), w});
+    return out;
+}
+
+void insertZeroStockRows(Session &session, const QList<StockTarget> &targets, const QStringList &codes)
+{
+    // Many codes go in a few statements of up to 200 rows each.
+    constexpr qsizetype kRowsPerStatement = 200;
+    const QString today = Clock::today();
+    for (const StockTarget &t : targets) {
+        for (qsizetype from = 0; from < codes.size(); from += kRowsPerStatement) {
+            const qsizetype n = std::min(kRowsPerStatement, codes.size() - from);
+            QStringList rows;
+            QVariantList values;
+            for (qsizetype i = 0; i < n; ++i) {
+                rows << QStringLiteral("(?,?,0,0,?,0,'0')");
+                values << t.place << codes.at(from + i) << today;
+            }
+            const QString sql = QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) values").arg(t.table)
+                                + rows.join(QLatin1Char(','));
+            if (n == kRowsPerStatement)
+                session.runCached(sql, values);
+            else
+                session.execute(sql, values);
+        }
+    }
+}
 
 const QStringList &priceLevelColumns()
 {
@@ -256,13 +279,7 @@ QString addGoods(Session &session, const GoodsInput &in)
             marks << QStringLiteral("?");
         session.execute(QStringLiteral("insert into 商品(%1) values(%2)").arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                         values);
-        insertStockRow(session, QStringLiteral("库存"), QStringLiteral("库存"), code);
-        insertStockRow(session, QStringLiteral("库存2"), QStringLiteral("库存2"), code);
-        for (const QString &w : warehouseNames(session)) {
-            if (!checkWarehouseTableName(w).isEmpty() || !session.hasTable(w))
-                continue;
-            insertStockRow(session, session.quoteName(w), w, code);
-        }
+        insertZeroStockRows(session, stockTargets(session), {code});
         tx.commit();
     });
     return code;

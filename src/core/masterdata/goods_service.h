@@ -14,6 +14,17 @@ class Session;
 // The twenty further price columns of 商品: 价格一 … 价格十, 价格11 … 价格20.
 const QStringList &priceLevelColumns();
 
+// A table a new goods code gets its zero stock row in: 库存, 库存2 and each warehouse's own
+// table (quoted for SQL), with the 货位 text of its rows.
+struct StockTarget
+{
+    QString table;
+    QString place;
+};
+QList<StockTarget> stockTargets(Session &session);
+// One zero row (数量 0, 金额 0, today) per code in every target.
+void insertZeroStockRows(Session &session, const QList<StockTarget> &targets, const QStringList &codes);
+
 // The eleven bill line tables that name goods by 编码.
 const QStringList &goodsLineTables();
 

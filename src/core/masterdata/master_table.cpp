@@ -6,9 +6,9 @@
 #include "common/identity.h"
 #include "common/permissions.h"
 #include "common/session.h"
-#include "common/text_utils.h"
 #include "common/transaction.h"
 #include "masterdata/field_error.h"
+#include "masterdata/field_rules.h"
 
 namespace tavomi {
 
@@ -131,10 +131,12 @@ void MasterTableStore::checkNumbers(const MasterRow &row) const
 {
     for (int i = 0; i < m_def.columns.size(); ++i) {
         const MasterColumn &c = m_def.columns.at(i);
-        const QString text = row.value(i).trimmed();
-        double value = 0;
-        if (!c.numberCaption.isEmpty() && !text.isEmpty() && !amountFromText(text, &value))
-            throw FieldError(notANumberText(c.numberCaption), c.name);
+        const FieldRule rule = fieldRule(m_def.table, c.name);
+        if (rule.kind != FieldRule::Kind::Number)
+            continue;
+        const QString problem = numberProblem(c.caption.isEmpty() ? c.name : c.caption, row.value(i), rule.negativeAllowed);
+        if (!problem.isEmpty())
+            throw FieldError(problem, c.name);
     }
 }
 

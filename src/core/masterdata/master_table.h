@@ -18,7 +18,7 @@ struct MasterColumn
 {
     QString name;
     bool required = false;
-    QString numberCaption;   // a number (an opening balance): the caption a refusal names; empty: text
+    QString caption;         // what a refusal calls the column (its box's caption); empty: its name
 };
 
 // What the list-and-editor pattern needs to know about one master-data table
@@ -76,8 +76,9 @@ public:
 
     // Fails with the standard refusal when the logged-in user lacks the write permission.
     void checkWriteRight() const;
-    // Refuses (FieldError naming the box) a number column whose text is not a number; an empty
-    // box is allowed. insert() and update() check first, before anything is written.
+    // Refuses (FieldError naming the box) a value of a number column (field_rules.h: the opening
+    // balances) that is not a number; an empty box stands for 0. insert() and update() check
+    // first, before anything is written.
     void checkNumbers(const MasterRow &row) const;
 
 private:

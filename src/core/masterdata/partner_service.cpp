@@ -13,16 +13,17 @@ namespace tavomi {
 
 namespace {
 
-// The columns by name, the required ones, and the number columns with the captions their boxes carry.
-QList<MasterColumn> columnsOf(const char *names, const char *required, const QList<QPair<QString, QString>> &numbers = {})
+// The columns by name, the required ones, and the captions of the columns whose box says
+// something else than the column's name.
+QList<MasterColumn> columnsOf(const char *names, const char *required, const QList<QPair<QString, QString>> &captions = {})
 {
     const QStringList req = QString::fromUtf8(required).split(QLatin1Char(','), Qt::SkipEmptyParts);
     QList<MasterColumn> out;
     for (const QString &n : QString::fromUtf8(names).split(QLatin1Char(','))) {
         QString caption;
-        for (const auto &number : numbers)
-            if (number.first == n)
-                caption = number.second;
+        for (const auto &c : captions)
+            if (c.first == n)
+                caption = c.second;
         out.append({n, req.contains(n), caption});
     }
     return out;
@@ -135,8 +136,7 @@ const MasterTableDef &supplierTable()
     static const MasterTableDef def = [] {
         MasterTableDef d;
         d.table = QStringLiteral("供应商");
-        d.columns = columnsOf("编码,公司名,联系人,电话一,电话二,电话,手机,邮箱,银行账户,行业类别,期初应付", "编码,公司名",
-                              {{QStringLiteral("期初应付"), QStringLiteral("期初应付")}});
+        d.columns = columnsOf("编码,公司名,联系人,电话一,电话二,电话,手机,邮箱,银行账户,行业类别,期初应付", "编码,公司名");
         d.keyColumns = {QStringLiteral("编码"), QStringLiteral("公司名")};
         d.listOrder = QStringLiteral("公司名 asc");
         d.writeRight = QStringLiteral("供应商信息管理");

@@ -6,7 +6,7 @@ namespace tavomi {
 
 class Session;
 
-// The program's name, its font, and Qt's own Chinese texts for the standard dialogs (message box
+// The program's name, version, icon and font, and Qt's own Chinese texts for the standard dialogs (message box
 // buttons, file dialogs, the print preview). Returns false when Qt's zh_CN catalogue is not
 // installed (the dialogs then speak English).
 bool setUpApplication(QApplication &app);

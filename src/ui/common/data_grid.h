@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spreadsheet/xlsx_export.h"
+
 #include <QColor>
 #include <QList>
 #include <QSqlQueryModel>
@@ -72,6 +74,8 @@ public:
     void setQuery(const QString &sql, const QVariantList &values = {});
     // Runs the query again (same filters and sort).
     void refresh();
+    // Shows no rows and lets go of the last result.
+    void clear();
     // Sorts by one of the grid's own columns; anything else is ignored.
     void sortBy(const QString &field, Qt::SortOrder order);
     QString sortField() const { return m_sortField; }
@@ -125,6 +129,9 @@ QString chooseExportFile(QWidget *parent, const QString &defaultName);
 void setExportFileChooser(std::function<QString(const QString &defaultName)> chooser);
 
 QString formatGridValue(const QVariant &value, GridFormat format);
+// How a column in this format is exported: amounts as numbers with the format the grid shows,
+// text (codes, names, dates) as it is.
+spreadsheet::SheetColumn sheetColumn(const QString &title, GridFormat format);
 
 // A model that fetches its rows as the view scrolls fetches the rest of them when a command of
 // this workstation could not otherwise write (see PendingReads), for as long as it lives.

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
+#include <cmath>
+
 namespace tavomi {
 
 const QColor BillGridDelegate::kAlternateRow = QColor(254, 237, 222);
@@ -46,6 +48,36 @@ void BillGrid::setTitles(const QStringList &titles)
     setColumnHidden(Note, titles.size() < Note);
     if (!isColumnHidden(Note))
         setColumnWidth(Name, 180);
+}
+
+namespace {
+
+// Digits and at most one decimal point.
+const QRegularExpression &numberPattern()
+{
+    static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+    return number;
+}
+
+} // namespace
+
+bool BillGrid::typedNumber(const QString &text)
+{
+    return numberPattern().match(text).hasMatch();
+}
+
+bool BillGrid::parseNumber(const QString &text, double *value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    if (t == QLatin1String(".") || !typedNumber(t))
+        return false;
+    bool ok = false;
+    *value = t.toDouble(&ok);
+    return ok && std::isfinite(*value);
 }
 
 QString BillGrid::text(int row, int column) const
@@ -99,8 +131,17 @@ void BillGrid::setEditing(bool on)
                        : QAbstractItemView::NoEditTriggers);
 }
 
+void BillGrid::setColumnReadOnly(int column, bool readOnly)
+{
+    m_readOnly.removeAll(column);
+    if (readOnly)
+        m_readOnly.append(column);
+}
+
 bool BillGrid::typingColumn(int column) const
 {
+    if (m_readOnly.contains(column))
+        return false;
     return column == Code || column == Quantity || column == Discount || (column == Price && m_priceEditable)
         || (column == Note && hasNoteColumn());
 }
@@ -186,9 +227,7 @@ QWidget *BillGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         edit = new QLineEdit(parent);
     edit->setFrame(false);
     if (index.column() != BillGrid::Code && index.column() != BillGrid::Note) {
-        // Digits and at most one decimal point.
-        static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
-        edit->setValidator(new QRegularExpressionValidator(number, edit));
+        edit->setValidator(new QRegularExpressionValidator(numberPattern(), edit));
         edit->setAlignment(Qt::AlignRight);
     }
     m_grid->noteEditor(edit);

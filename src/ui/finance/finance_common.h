@@ -37,6 +37,13 @@ void setAmountInput(QLineEdit *edit, bool allowMinus = false);
 QString dateText(const QDateEdit *edit);
 // The grid's whole result as the data set "list" with the two date functions of list reports.
 report::ReportData gridReportData(const DataGrid *grid, const QString &title, const QString &from, const QString &to);
+// "打印预览" of a list: the message when it has no rows, else the template filled with every row
+// (a long list prints straight from its rows, page by page, without the template).
+void printGridReport(QWidget *parent, const DataGrid *grid, const QString &templatePath, const QString &title,
+                     const QString &from = {}, const QString &to = {},
+                     const QString &emptyText = QStringLiteral("当前没有记录可打印！"));
+// "导出EXCEL" of a list: the message when it has no rows, else the export under the title.
+void exportGridRows(DataGrid *grid, const QString &title);
 // One filter of a list form: its caption (none for a button or a count label) and its widget.
 struct ListFilter
 {
