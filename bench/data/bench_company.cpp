@@ -219,7 +219,6 @@ void createCustomers(Session &session, int count)
         row[def.indexOf(QStringLiteral("电话一"))] = QStringLiteral("0571-8%1").arg(c, 7, 10, QLatin1Char('0'));
         row[def.indexOf(QStringLiteral("结账方式"))] = accountName(c % kAccounts);
         row[def.indexOf(QStringLiteral("所处片区"))] = customerArea(c);
-        row[def.indexOf(QStringLiteral("所处街区"))] = QStringLiteral("街区%1").arg(c % 40 + 1);
         store.insert(row);
     }
     tx.commit();

@@ -1,8 +1,15 @@
 #pragma once
 
+class QApplication;
+
 namespace tavomi {
 
 class Session;
+
+// The program's name, version, icon and font, and Qt's own Chinese texts for the standard dialogs (message box
+// buttons, file dialogs, the print preview). Returns false when Qt's zh_CN catalogue is not
+// installed (the dialogs then speak English).
+bool setUpApplication(QApplication &app);
 
 // Copies the default report templates that are missing from the program folder's zcfrf/.
 void installDefaultTemplates();

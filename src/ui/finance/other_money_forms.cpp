@@ -12,6 +12,7 @@
 #include "ui/common/enter_chain.h"
 #include "ui/common/form_helpers.h"
 #include "ui/finance/finance_common.h"
+#include "ui/masterdata/partner_picker.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -350,11 +351,11 @@ OtherMoneyDialog::OtherMoneyDialog(const OtherMoneyForms &forms, const QString &
     connect(addMethod, &QPushButton::clicked, this, [this] { openLists(QStringLiteral("付款方式")); });
     connect(addItem, &QPushButton::clicked, this, [this] { openLists(m_f.itemPage); });
     connect(addHandler, &QPushButton::clicked, this, [this] { openLists(QStringLiteral("经手人")); });
-    // The browsers write the chosen name into 客户 (there is no code box: "-" names none).
+    // The browsers write the chosen name into 客户 (there is no code box).
     connect(chooseCustomer, &QPushButton::clicked, this,
-            [this] { FormRegistry::open(QStringLiteral("Tfrm_check_khzl"), this, {QStringLiteral("-"), QStringLiteral("Edit4")}); });
+            [this] { FormRegistry::open(QStringLiteral("Tfrm_check_khzl"), this, pickerTargets(QString(), QStringLiteral("Edit4"))); });
     connect(chooseSupplier, &QPushButton::clicked, this,
-            [this] { FormRegistry::open(QStringLiteral("Tfrm_gyshz_check"), this, {QStringLiteral("-"), QStringLiteral("Edit4")}); });
+            [this] { FormRegistry::open(QStringLiteral("Tfrm_gyshz_check"), this, pickerTargets(QString(), QStringLiteral("Edit4"))); });
     chooseCustomer->setEnabled(FormRegistry::contains(QStringLiteral("Tfrm_check_khzl")));
     chooseSupplier->setEnabled(FormRegistry::contains(QStringLiteral("Tfrm_gyshz_check")));
     connect(saveButton, &QPushButton::clicked, this, &OtherMoneyDialog::save);

@@ -15,6 +15,7 @@
 #include "ui/reports/goods_quick_search.h"
 #include "ui/reports/report_chart.h"
 #include "ui/reports/report_print.h"
+#include "ui/masterdata/partner_picker.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -479,7 +480,7 @@ void ReportForm::choosePartner()
 {
     const QString picker = m_def.partner == PartnerSide::Customer ? QStringLiteral("Tfrm_check_khzl") : QStringLiteral("Tfrm_gyshz_check");
     // The browser writes the name it takes into our partner field (it has no code field here).
-    FormRegistry::open(picker, this, {QStringLiteral("(无)"), m_partner->objectName()});
+    FormRegistry::open(picker, this, pickerTargets(QString(), m_partner->objectName()));
 }
 
 bool ReportForm::eventFilter(QObject *watched, QEvent *event)

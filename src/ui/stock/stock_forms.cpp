@@ -8,6 +8,7 @@
 #include "ui/app/form_registry.h"
 #include "ui/common/data_grid.h"
 #include "ui/finance/finance_common.h"
+#include "ui/masterdata/partner_picker.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -204,7 +205,7 @@ StockListForm::StockListForm(const QString &warehouse, QWidget *parent)
     connect(refresh, &QPushButton::clicked, this, &StockListForm::runQuery);
     connect(exportButton, &QPushButton::clicked, this, &StockListForm::exportList);
     connect(findSupplier, &QPushButton::clicked, this,
-            [this] { FormRegistry::open(QStringLiteral("Tfrm_gyshz_check"), this, {QStringLiteral("-"), QStringLiteral("Edit1")}); });
+            [this] { FormRegistry::open(QStringLiteral("Tfrm_gyshz_check"), this, pickerTargets(QString(), QStringLiteral("Edit1"))); });
     findSupplier->setEnabled(FormRegistry::contains(QStringLiteral("Tfrm_gyshz_check")));
     connect(m_findGoods, &QPushButton::clicked, this, &StockListForm::chooseGoods);
     connect(m_filters.at(int(StockFilter::Goods)), &QRadioButton::toggled, this, [this](bool on) {
