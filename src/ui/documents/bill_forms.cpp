@@ -6,12 +6,18 @@
 #include "ui/documents/locate_modi_input_frm.h"
 #include "ui/documents/locate_retrn_modi_frm.h"
 #include "ui/documents/locate_sell_frm.h"
+#include "ui/documents/kcdb_frm.h"
+#include "ui/documents/kcdb_loc_frm.h"
+#include "ui/documents/kcpd_modi_frm.h"
+#include "ui/documents/kcpd_modi_loc_frm.h"
 #include "ui/documents/khth_loc_frm.h"
 #include "ui/documents/other_input_frm.h"
 #include "ui/documents/other_input_loca_frm.h"
 #include "ui/documents/other_out_sell_frm.h"
 #include "ui/documents/return_modi_frm.h"
 #include "ui/documents/sell_frm.h"
+#include "ui/documents/spjcgh_new_frm.h"
+#include "ui/documents/spjcgh_new_locate_frm.h"
 #include "ui/documents/xsdjgl_modi_frm.h"
 #include "ui/documents/xsdjgl_sublocate_modi_frm.h"
 #include "ui/documents/xsthgl_modi_frm.h"
@@ -39,6 +45,9 @@ const QHash<QString, Maker<DocumentForm>> &documentForms()
         {QStringLiteral("Tfrm_xsdjgl_modi"), [](QWidget *p) -> DocumentForm * { return new Tfrm_xsdjgl_modi(p); }},
         {QStringLiteral("Tfrm_other_input"), [](QWidget *p) -> DocumentForm * { return new Tfrm_other_input(p); }},
         {QStringLiteral("Tfrm_other_out_sell"), [](QWidget *p) -> DocumentForm * { return new Tfrm_other_out_sell(p); }},
+        {QStringLiteral("Tfrm_kcpd_modi"), [](QWidget *p) -> DocumentForm * { return new Tfrm_kcpd_modi(p); }},
+        {QStringLiteral("Tfrm_kcdb"), [](QWidget *p) -> DocumentForm * { return new Tfrm_kcdb(p); }},
+        {QStringLiteral("Tfrm_spjcgh_new"), [](QWidget *p) -> DocumentForm * { return new Tfrm_spjcgh_new(p); }},
     };
     return forms;
 }
@@ -55,6 +64,10 @@ const QHash<QString, Maker<BillLookupForm>> &lookupForms()
          [](QWidget *p) -> BillLookupForm * { return new Tfrm_xsdjgl_sublocate_modi(p); }},
         {QStringLiteral("Tfrm_other_input_loca"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_other_input_loca(p); }},
         {QStringLiteral("Tfrm_khth_loc"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_khth_loc(p); }},
+        {QStringLiteral("Tfrm_kcpd_modi_loc"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_kcpd_modi_loc(p); }},
+        {QStringLiteral("Tfrm_kcdb_loc"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_kcdb_loc(p); }},
+        {QStringLiteral("Tfrm_spjcgh_new_locate"),
+         [](QWidget *p) -> BillLookupForm * { return new Tfrm_spjcgh_new_locate(p); }},
     };
     return forms;
 }

@@ -617,11 +617,13 @@ bool DocumentForm::saveBill()
     // A save that works something out says so while it runs.
     std::unique_ptr<QLabel> progress;
     if (!m_d.saveProgressText.isEmpty()) {
-        progress = std::make_unique<QLabel>(m_d.saveProgressText, this, Qt::Tool | Qt::FramelessWindowHint);
+        // A panel over the form, not a window of its own: the keyboard stays where it was.
+        progress = std::make_unique<QLabel>(m_d.saveProgressText, this);
         progress->setObjectName(QStringLiteral("Panel_progress"));
         progress->setStyleSheet(QStringLiteral("background: rgb(255,255,225); border: 1px solid gray; padding: 12px;"));
         progress->adjustSize();
-        progress->move(mapToGlobal(rect().center()) - progress->rect().center());
+        progress->move(rect().center() - progress->rect().center());
+        progress->raise();
         progress->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }

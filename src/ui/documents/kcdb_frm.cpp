@@ -5,6 +5,11 @@
 #include "ui/documents/bill_grid.h"
 #include "ui/documents/warehouse_picker.h"
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLayoutItem>
+
 namespace tavomi {
 
 namespace {
@@ -17,9 +22,23 @@ const QString kSameIn = QStringLiteral("警告!调入仓库不能等于调出仓
 Tfrm_kcdb::Tfrm_kcdb(QWidget *parent)
     : DocumentForm(docs::bill(docs::BillKind::StockTransfer), parent)
 {
+    // The header's second row holds only the remark.
+    QGridLayout *header = headerLayout();
+    for (int c : {0, 1, 2, 3, 4, 5})
+        if (QLayoutItem *item = header->itemAtPosition(1, c))
+            if (item->widget())
+                item->widget()->hide();
+    remarkBox()->setEditable(true);
+    remarkBox()->addItems({QStringLiteral("作为废品处理"), QStringLiteral("补货"), QStringLiteral("其它")});
+    header->addWidget(new QLabel(QStringLiteral("备 注："), this), 1, 0);
+    header->addWidget(remarkBox(), 1, 1);
+    remarkBox()->show();
+
     BillGrid *g = grid();
     m_in = g->addColumn(QStringLiteral("调入仓库"), BillGrid::Warehouse);
     g->setColumnWidth(m_in, 100);
+    // Enter stops on it as on the source: its picker takes the warehouse (nothing is typed there).
+    g->setColumnReadOnly(m_in, false);
     // The transfer price is the goods' cost price.
     g->setColumnReadOnly(BillGrid::Price, true);
     m_inPicker = new WarehousePicker(QString(), g->viewport());
@@ -31,6 +50,7 @@ Tfrm_kcdb::Tfrm_kcdb(QWidget *parent)
         if (column == m_in && grid()->editing())
             showInPicker(row);
     });
+    memberEnabled(false);
 }
 
 void Tfrm_kcdb::cellEntered(int row, int column)
@@ -92,8 +112,15 @@ void Tfrm_kcdb::lineToGrid(int row, const docs::BillLine &line)
     grid()->setText(row, m_in, line.warehouseIn);
 }
 
+void Tfrm_kcdb::memberCleared()
+{
+    remarkBox()->setCurrentIndex(-1);
+    remarkBox()->setEditText(QString());
+}
+
 void Tfrm_kcdb::memberEnabled(bool on)
 {
+    remarkBox()->setEnabled(on);
     if (!on)
         m_inPicker->hide();
 }

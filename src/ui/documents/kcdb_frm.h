@@ -25,6 +25,7 @@ protected:
     bool mayTakeWarehouse(int row, const QString &name) override;
     void lineFromGrid(int row, docs::BillLine &line) const override;
     void lineToGrid(int row, const docs::BillLine &line) override;
+    void memberCleared() override;
     void memberEnabled(bool on) override;
 
 private:

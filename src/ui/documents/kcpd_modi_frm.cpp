@@ -32,6 +32,8 @@ Tfrm_kcpd_modi::Tfrm_kcpd_modi(QWidget *parent)
     for (int i = 0; i < warehousePicker()->count(); ++i)
         place->addItem(warehousePicker()->item(i)->text());
     place->setCurrentIndex(-1);
+    // The combo box hands its keys to its line edit directly: Enter is caught on the box.
+    place->installEventFilter(this);
     place->lineEdit()->installEventFilter(this);
     connect(place, &QComboBox::activated, this, [this] { takeWarehouse(); });
     header->addWidget(new QLabel(QStringLiteral("盘点仓库"), this), 1, 0);
@@ -93,7 +95,7 @@ bool Tfrm_kcpd_modi::takeWarehouse()
 
 bool Tfrm_kcpd_modi::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == placeBox()->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == placeBox() || watched == placeBox()->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isEditing() && !m_warehouseChosen) {
             takeWarehouse();
