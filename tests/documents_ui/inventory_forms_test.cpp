@@ -3,9 +3,12 @@
 
 #include "documents_ui/form_fixture.h"
 
+#include "common/program_folder.h"
 #include "documents/stock_ledger.h"
 #include "maintenance/consistency.h"
 #include "ui/app/form_registry.h"
+#include "ui/common/report_view.h"
+#include "ui/documents/bill_print.h"
 #include "ui/documents/kcdb_frm.h"
 #include "ui/documents/kcpd_modi_frm.h"
 #include "ui/documents/lookup_form.h"
@@ -16,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -289,6 +294,54 @@ TEST_F(InventoryFormTest, LendingAuditWaitsForTheReturn)
     audit(*g, QStringLiteral("审核成功!"));
     EXPECT_EQ(messages().asked.last(), QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？？"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("一号仓"), QStringLiteral("B01")), 48);
+}
+
+// Each bill printed through its shipped template: every field bound, the member's own figures shown.
+TEST_F(InventoryFormTest, EachBillPrintsThroughItsTemplate)
+{
+    db().execute(QStringLiteral("insert into 借货人表(编码,联系人,电话) values('J1','王五','123')"));
+    const struct
+    {
+        docs::BillKind kind;
+        const char *place, *partner, *account, *remark, *into;
+        QStringList shown;
+    } cases[] = {
+        {docs::BillKind::OtherInbound, "", "", "", "", "", {QStringLiteral("啤酒"), QStringLiteral("肆拾捌圆整")}},
+        {docs::BillKind::OtherOutbound, "", "", "", "退回厂家", "", {QStringLiteral("啤酒"), QStringLiteral("48.00")}},
+        {docs::BillKind::StockTake, "一号仓", "", "", "", "", {QStringLiteral("一号仓"), QStringLiteral("-46瓶"), QStringLiteral("72.00")}},
+        {docs::BillKind::StockTransfer, "", "", "", "补货", "二号仓", {QStringLiteral("二号仓"), QStringLiteral("补货")}},
+        {docs::BillKind::Lending, "", "J1", "借出", "三天内", "", {QStringLiteral("王五"), QStringLiteral("123"), QStringLiteral("三天内")}},
+    };
+    for (const auto &c : cases) {
+        const docs::BillDescriptor &d = docs::bill(c.kind);
+        SCOPED_TRACE(d.printTemplate.toStdString());
+        docs::Bill b;
+        b.header.place = QString::fromUtf8(c.place);
+        b.header.partnerCode = QString::fromUtf8(c.partner);
+        b.header.partnerName = c.kind == docs::BillKind::Lending ? QStringLiteral("王五") : QString();
+        b.header.account = QString::fromUtf8(c.account);
+        b.header.remark = QString::fromUtf8(c.remark);
+        docs::BillLine l;
+        l.row = 1;
+        l.code = QStringLiteral("B01");
+        l.unit = QStringLiteral("瓶");
+        l.quantity = 2;
+        l.price = 24;
+        l.warehouse = QStringLiteral("一号仓");
+        l.warehouseIn = QString::fromUtf8(c.into);
+        b.lines = {l};
+        const QString number = docs::BillStore(db(), c.kind).save(b, false).number;
+
+        QDir().mkpath(ProgramFolder::filePath(QStringLiteral("zcfrf")));
+        QFile::copy(QStringLiteral(TAVOMI_SOURCE_DIR "/resources/") + d.printTemplate, ProgramFolder::filePath(d.printTemplate));
+        QString note;
+        const QString html = renderReportHtml(d.printTemplate, billPrintData(d, number), &note);
+        EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+        EXPECT_FALSE(html.contains(QStringLiteral("[?")));
+        EXPECT_TRUE(html.contains(number));
+        for (const QString &text : c.shown)
+            EXPECT_TRUE(html.contains(text)) << text.toStdString();
+    }
 }
 
 TEST_F(InventoryFormTest, TheMainWindowOpensTheFormsAndLookupsByName)

@@ -9,7 +9,7 @@ namespace tavomi {
 report::ReportData billPrintData(const docs::BillDescriptor &d, const QString &number)
 {
     const bool purchase = d.shape == docs::Shape::Purchase;
-    const bool stockTake = d.shape == docs::Shape::StockTake;
+    const bool noPartner = d.partner == docs::PartnerKind::None;
     const QString partnerTable = d.partner == docs::PartnerKind::Borrower ? QStringLiteral("借货人表")
         : purchase                                                        ? QStringLiteral("供应商")
                                                                           : QStringLiteral("客户");
@@ -35,7 +35,7 @@ report::ReportData billPrintData(const docs::BillDescriptor &d, const QString &n
     report::ReportData data;
     data.title = d.printTitle;
     report::DataSet lines{QStringLiteral("lines"), d.printColumns, {}};
-    const QString partnerJoin = stockTake ? QString() : QStringLiteral(" left join %1 p on p.编码=m.%2").arg(partnerTable, partnerCode);
+    const QString partnerJoin = noPartner ? QString() : QStringLiteral(" left join %1 p on p.编码=m.%2").arg(partnerTable, partnerCode);
     QSqlQuery q = s.run(QStringLiteral("select %1 from %2 m join %3 l on l.单号=m.单号%4 "
                                        "where m.单号=? and l.编码 is not null order by cast(l.序号 as integer)")
                             .arg(select.join(QLatin1Char(',')), d.masterTable, d.lineTable, partnerJoin),
@@ -56,7 +56,7 @@ report::ReportData billPrintData(const docs::BillDescriptor &d, const QString &n
         company.rows.append({c.value(0), c.value(1), c.value(2), c.value(3)});
     data.sets.append(company);
 
-    const QString name = stockTake
+    const QString name = noPartner
         ? QString()
         : s.scalar(QStringLiteral("select %1 from %2 where 单号=?").arg(partnerName, d.masterTable), {number}).toString();
     data.values.insert(QStringLiteral("getchm"), name);

@@ -143,6 +143,9 @@ void Tfrm_spjcgh_new::memberCleared()
 {
     accountBox()->setCurrentText(kOut);
     remarkBox()->setCurrentIndex(-1);
+    // A new lending is neither lost nor damaged: its remark starts empty.
+    if (auto *remark = findChild<QComboBox *>(QStringLiteral("ComboBox6")))
+        remark->setCurrentIndex(-1);
 }
 
 void Tfrm_spjcgh_new::memberEnabled(bool on)
