@@ -41,7 +41,7 @@ Tfrm_spzl::Tfrm_spzl(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfrm_spzl"));
-    setWindowTitle(QStringLiteral("商品信息"));
+    setWindowTitle(QStringLiteral("商品资料管理"));
     buildUi();
     listAll();
 }
@@ -287,6 +287,10 @@ void Tfrm_spzl::deleteGoods()
 
 void Tfrm_spzl::addCategory()
 {
+    if (!hasRight(Session::current(), kGoodsRight)) {
+        Messages::warning(kNoRightText);
+        return;
+    }
     Tfrm_splebei_new editor(this);
     editor.exec();
     m_tree->reload();
@@ -307,22 +311,22 @@ void Tfrm_spzl::exportList()
         Messages::info(QStringLiteral("当前无数据可导出!"));
         return;
     }
-    const QString file = chooseExportFile(this, QStringLiteral("商品资料"));
+    const QString file = chooseExportFile(this, QStringLiteral("商品信息"));
     if (file.isEmpty())
         return;
     // Every row of the current search (not only those fetched so far), the visible columns.
     QList<int> columns;
-    QStringList titles;
+    QList<spreadsheet::SheetColumn> titles;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (m_grid->isColumnHidden(c))
             continue;
         columns << c;
-        titles << m_model->headerData(c, Qt::Horizontal).toString();
+        titles << GoodsListModel::sheetColumn(c, m_model->headerData(c, Qt::Horizontal).toString());
     }
     try {
         const GoodsListQuery &query = m_model->lastQuery();
         QSqlQuery q = s.run(query.sql(), query.values);
-        const QString error = spreadsheet::writeXlsx(file, QStringLiteral("商品资料"), titles, [&](QVariantList &row) {
+        const QString error = spreadsheet::writeXlsx(file, QStringLiteral("商品信息"), titles, [&](QVariantList &row) {
             if (!q.next())
                 return false;
             for (int c : columns)
