@@ -228,6 +228,25 @@ TEST_F(GoodsImportTest, ARowTheDatabaseRefusesGetsNoStockRows)
     EXPECT_EQ(count(S("库存")), 2);
 }
 
+// Hundreds of goods: their stock rows go in by statements of many rows, on both engines.
+TEST_F(GoodsImportTest, ManyGoodsGetTheirStockRows)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 250; ++i)
+        rows.append({S("商品%1").arg(i), S(""), S("个")});
+    const ImportResult r = import(S("Tfrm_spzlpump"), chosen, rows, S("01"), {}, 220);
+    EXPECT_EQ(r.imported, 250);
+    for (const QString &t : {S("库存"), S("库存2"), S("一号仓"), S("Store_B")}) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(db().scalar(S("select count(*) from %1 where 货位=? and 日期='2026-03-15' and 数量=0 and 组合库存='0'")
+                                  .arg(db().quoteName(t)),
+                              {t})
+                      .toInt(),
+                  250);
+    }
+    EXPECT_EQ(stockRows(S("0100SP249")), 4);
+}
+
 // Stopping keeps the rows written before the stop (and their stock rows), in whatever batch.
 TEST_F(GoodsImportTest, AStopKeepsWhatWasImported)
 {

@@ -145,11 +145,14 @@ QList<StockTarget> stockTargets(Session &session)
 
 void insertZeroStockRows(Session &session, const QList<StockTarget> &targets, const QStringList &codes)
 {
-    // Many codes go in by statements of 100 rows each, made from the stored goods so that only the
-    // code is bound per row; the rest one row at a time.
+    // Many codes go in by statements of 100 rows each, in which only the code is bound per row;
+    // the rest one row at a time.
     constexpr qsizetype kRowsPerStatement = 100;
     const QString today = Clock::today();
-    const QString marks = QStringList(kRowsPerStatement, QStringLiteral("?")).join(QLatin1Char(','));
+    QStringList rows(kRowsPerStatement, QStringLiteral("(?)"));
+    rows[0] = QStringLiteral("(cast(? as text))");
+    const QString many = QStringLiteral("select cast(? as text),v.column1,0,0,cast(? as text),0,'0' from (values %1) as v")
+                             .arg(rows.join(QLatin1Char(',')));
     for (const StockTarget &t : targets) {
         const QString into = QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) ").arg(t.table);
         qsizetype from = 0;
@@ -157,7 +160,7 @@ void insertZeroStockRows(Session &session, const QList<StockTarget> &targets, co
             QVariantList values = {t.place, today};
             for (qsizetype i = from; i < from + kRowsPerStatement; ++i)
                 values << codes.at(i);
-            session.runCached(into + QStringLiteral("select ?,编码,0,0,?,0,'0' from 商品 where 编码 in (%1)").arg(marks), values);
+            session.runCached(into + many, values);
         }
         for (; from < codes.size(); ++from)
             session.runCached(into + QStringLiteral("values(?,?,0,0,?,0,'0')"), {t.place, codes.at(from), today});
