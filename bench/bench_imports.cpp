@@ -99,24 +99,6 @@ struct Company
     ~Company() { Session::setCurrent(nullptr); }
 };
 
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double peakMemoryMB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 imports::ImportResult importFile(Session &session, imports::ImportRule &rule, const QString &file, const QStringList &chosen)
 {
     std::unique_ptr<spreadsheet::WorkbookReader> book = spreadsheet::openWorkbook(file);
@@ -144,14 +126,14 @@ static void BM_ImportGoodsXlsx(benchmark::State &state)
         auto company = std::make_unique<Company>(kWarehouses);
         imports::GoodsImportRule rule;
         rule.setCategoryCode(QStringLiteral("11"));
-        resetPeakMemory();
+        bench::resetPeakMemory();
         state.ResumeTiming();
         const imports::ImportResult r = importFile(company->session, rule, file,
                                                    {QStringLiteral("品名"), QStringLiteral("单位"), QStringLiteral("规格"),
                                                     QStringLiteral("进价"), QStringLiteral("批价"), QStringLiteral("售价"),
                                                     QStringLiteral("供应商"), QStringLiteral("条形码")});
         state.PauseTiming();
-        peak = peakMemoryMB();
+        peak = double(bench::peakMemoryKiB()) / 1024.0;
         if (r.imported != kGoods)
             state.SkipWithError("not every goods was imported");
         company.reset();
