@@ -94,6 +94,20 @@ TEST_F(ImportEngineTest, PartnersAreMappedByPositionAndImportedOnce)
     EXPECT_EQ(count(S("客户"), S("编码='ZSSX'")), 2);
 }
 
+// Quotes, SQL, pattern characters, emoji and characters outside GB2312 arrive intact, and are
+// recognised as stored on the second import.
+TEST_F(ImportEngineTest, HostileTextsArriveIntact)
+{
+    const QStringList names = {S("O'Brien \"双引号\""), S("'; drop table 客户; --"), S("100% 折_扣"), S("啤酒🍺😀"), S("𠀀鿏")};
+    QList<QStringList> rows;
+    for (const QString &n : names)
+        rows.append({n, n});
+    EXPECT_EQ(import(S("Tfrm_khpump"), {S("公司名"), S("地址")}, rows).imported, names.size());
+    for (const QString &n : names)
+        EXPECT_EQ(count(S("客户"), S("公司名=? and 电话一=?"), {n, n}), 1) << n.toStdString();
+    EXPECT_EQ(import(S("Tfrm_khpump"), {S("公司名"), S("地址")}, rows).skipped, names.size());
+}
+
 // A bad row is refused with its row number and reason; the good rows around it go in.
 TEST_F(ImportEngineTest, BadRowsAreRefusedAndTheOthersGoIn)
 {
