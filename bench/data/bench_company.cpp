@@ -14,6 +14,7 @@
 #include "masterdata/warehouse_service.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -259,6 +260,24 @@ void createAccounts(Session &session)
     const BasicListDef &def = basicList(BasicList::Accounts);
     for (int a = 0; a < kAccounts; ++a)
         addBasicRow(session, def, QStringLiteral("0%1").arg(a + 1), accountName(a), QString::number(10000 * (a + 1)));
+}
+
+long peakMemoryKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 ScratchCompany::ScratchCompany(const QString &connectionName, const Sizes &sizes, bool withCustomers)

@@ -82,6 +82,11 @@ void createSalespeople(Session &session);
 // The money accounts through the basic lists, with their opening amounts.
 void createAccounts(Session &session);
 
+// The process's peak resident memory (VmHWM) in KiB, and a fresh start of that peak from now
+// (so that a benchmark measures its own peak, not the set-up's).
+long peakMemoryKiB();
+void resetPeakMemory();
+
 // A throw-away SQLite company in a temporary folder, for the benchmarks that build their own
 // data: goods, warehouses and optionally customers, without bills.
 class ScratchCompany
