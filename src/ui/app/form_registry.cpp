@@ -50,6 +50,8 @@ void FormRegistry::registerAll()
     registerDocumentForms();
     registerFinanceForms();
     registerStockForms();
+    registerReportForms();
+    registerSalesForms();
 }
 
 FormRegistry::Override::Override(const QString &formName, FormOpenerWithArguments opener)

@@ -49,5 +49,7 @@ void registerMasterdataForms();
 void registerDocumentForms();
 void registerFinanceForms();
 void registerStockForms();
+void registerReportForms();
+void registerSalesForms();
 
 } // namespace tavomi

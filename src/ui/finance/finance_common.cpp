@@ -20,8 +20,16 @@
 #include <QVBoxLayout>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace tavomi {
+
+RowColoring auditedRowColors(const QString &flagColumn)
+{
+    return [flagColumn](const QSqlRecord &r) {
+        return r.value(flagColumn).toString().trimmed() == QLatin1String("1") ? kYellowRow : RowColors();
+    };
+}
 
 QDateEdit *makeDateEdit(QWidget *parent, const QString &objectName, const QDate &date)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/report_data.h"
+#include "ui/common/data_grid.h"
 
 #include <QDate>
 #include <QList>
@@ -16,7 +17,16 @@ class QWidget;
 
 namespace tavomi {
 
-class DataGrid;
+// The row colours of the money lists: settled and audited rows purple on yellow, rows waiting for
+// the audit of their money purple on aqua, a negative amount owed in red; the ledger draws a
+// negative balance red on the tooltip colour.
+inline const QColor kPurpleText(128, 0, 128);
+inline const RowColors kYellowRow{QColor(255, 255, 0), kPurpleText};
+inline const RowColors kAquaRow{QColor(0, 255, 255), kPurpleText};
+inline const RowColors kNegativeRow{QColor(), QColor(255, 0, 0)};
+inline const RowColors kNegativeBalanceRow{QColor(255, 255, 225), QColor(255, 0, 0)};
+// Rows whose flag column holds 1 (audited) are purple on yellow.
+RowColoring auditedRowColors(const QString &flagColumn);
 
 // Small pieces the money forms share.
 QDateEdit *makeDateEdit(QWidget *parent, const QString &objectName, const QDate &date = {});

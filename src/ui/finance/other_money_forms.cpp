@@ -147,8 +147,9 @@ OtherMoneyListForm::OtherMoneyListForm(const OtherMoneyForms &forms, QWidget *pa
                         {QStringLiteral("付款客户"), QStringLiteral("付款客户")},
                         {QStringLiteral("操作员"), QStringLiteral("操作员")},
                         {QStringLiteral("备注"), QStringLiteral("备注")}});
-    m_grid->setRowColor([](const QSqlRecord &r) { return audited(r.value(QStringLiteral("审核状态"))) ? kYellow : QColor(); });
-    m_grid->setRowTextColor([](const QSqlRecord &r) { return audited(r.value(QStringLiteral("审核状态"))) ? kPurple : QColor(); });
+    m_grid->setRowColors([](const QSqlRecord &r) {
+        return audited(r.value(QStringLiteral("审核状态"))) ? RowColors{kYellow, kPurple} : RowColors{};
+    });
     m_grid->sortBy(QStringLiteral("编码"), Qt::AscendingOrder);
 
     auto *close = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("退出管理"));

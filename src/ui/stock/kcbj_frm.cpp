@@ -63,8 +63,7 @@ Tfrm_kcbj::Tfrm_kcbj(QWidget *parent)
                         {QStringLiteral("超过库存上限"), QStringLiteral("超过库存上限"), GridFormat::Text, true, false, 110},
                         {QStringLiteral("低于库存下限"), QStringLiteral("低于库存下限"), GridFormat::Text, true, false, 110}});
     // Every listed goods is out of its limits: yellow with red text.
-    m_grid->setRowColor([](const QSqlRecord &) { return QColor(255, 255, 0); });
-    m_grid->setRowTextColor([](const QSqlRecord &) { return QColor(255, 0, 0); });
+    m_grid->setRowColors([](const QSqlRecord &) { return RowColors{QColor(255, 255, 0), QColor(255, 0, 0)}; });
     m_grid->sortBy(QStringLiteral("名称"), Qt::AscendingOrder);
 
     auto *close = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("退出管理"));
