@@ -1,6 +1,7 @@
 #include "common/permissions.h"
 #include "stock/stock_adjust.h"
 #include "stock/stock_fixture.h"
+#include "support/picker_fixture.h"
 #include "ui/app/form_registry.h"
 #include "ui/app/menu_table.h"
 #include "ui/common/data_grid.h"
@@ -105,6 +106,13 @@ TEST_F(StockFormsTest, TotalWindowFiltersValuesAndWarehousePanel)
     form.filterOption(StockFilter::All)->setChecked(true);
     EXPECT_EQ(form.grid()->totalRows(), 3);
     form.supplierEdit()->setText(QStringLiteral("甲"));
+    EXPECT_EQ(column(form.grid(), QStringLiteral("编码")), QStringList{QStringLiteral("G1")});
+    form.supplierEdit()->clear();
+    // 查找供应商 puts the supplier's name into the filter.
+    addSupplier(QStringLiteral("GY2"), QStringLiteral("甲公司"));
+    form.show();
+    EXPECT_FALSE(test::pickThroughPicker(form.findChild<QPushButton *>(QStringLiteral("BitBtn4")), QStringLiteral("甲公司")).isEmpty());
+    EXPECT_EQ(form.supplierEdit()->text(), QStringLiteral("甲公司"));
     EXPECT_EQ(column(form.grid(), QStringLiteral("编码")), QStringList{QStringLiteral("G1")});
     form.supplierEdit()->clear();
     QTest::mouseClick(form.grid()->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},

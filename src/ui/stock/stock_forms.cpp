@@ -9,6 +9,7 @@
 #include "ui/common/data_grid.h"
 #include "ui/common/form_helpers.h"
 #include "ui/finance/finance_common.h"
+#include "ui/masterdata/partner_picker.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -201,7 +202,7 @@ StockListForm::StockListForm(const QString &warehouse, QWidget *parent)
     connect(refresh, &QPushButton::clicked, this, &StockListForm::runQuery);
     connect(exportButton, &QPushButton::clicked, this, &StockListForm::exportList);
     connect(findSupplier, &QPushButton::clicked, this,
-            [this] { FormRegistry::open(QStringLiteral("Tfrm_gyshz_check"), this, {QStringLiteral("-"), QStringLiteral("Edit1")}); });
+            [this] { FormRegistry::open(QStringLiteral("Tfrm_gyshz_check"), this, pickerTargets(QString(), QStringLiteral("Edit1"))); });
     findSupplier->setEnabled(FormRegistry::contains(QStringLiteral("Tfrm_gyshz_check")));
     connect(m_findGoods, &QPushButton::clicked, this, &StockListForm::chooseGoods);
     connect(m_filters.at(int(StockFilter::Goods)), &QRadioButton::toggled, this, [this](bool on) {
