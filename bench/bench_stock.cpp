@@ -35,7 +35,6 @@ using namespace tavomi::stock;
 
 namespace {
 
-constexpr int kFirstPage = 256; // what the grid fetches at once
 
 struct Company
 {
@@ -72,19 +71,6 @@ Company &company()
     return c;
 }
 
-// A grid's statements: the rows in the grid's order, of which the first page is read, and the
-// footer's count and totals over the whole result.
-int openGrid(Session &s, const QString &fields, const QString &sql, const QVariantList &values, const QString &order,
-             const QString &sums)
-{
-    QSqlQuery q = s.run(QStringLiteral("select %1 from (%2) g order by %3").arg(fields, sql, order), values);
-    int rows = 0;
-    while (rows < kFirstPage && q.next())
-        ++rows;
-    QSqlQuery t = s.run(QStringLiteral("select count(*)%1 from (%2) g").arg(sums, sql), values);
-    benchmark::DoNotOptimize(t.next());
-    return rows;
-}
 
 double msSince(const QElapsedTimer &t)
 {
@@ -97,7 +83,7 @@ void stockFloor(Session &s, bool weighted)
 {
     benchmark::DoNotOptimize(s.scalar(QStringLiteral("select count(*)+sum(数量)+sum(金额) from 库存 where 数量>0")));
     QSqlQuery q = s.run(QStringLiteral("select 编码,品名 from 商品 order by 品名"));
-    for (int i = 0; i < kFirstPage && q.next(); ++i)
+    for (int i = 0; i < bench::kGridFirstPage && q.next(); ++i)
         ;
     if (weighted)
         benchmark::DoNotOptimize(
@@ -113,7 +99,7 @@ void BM_StockQueryFirstScreen(benchmark::State &state)
     double floor = 0;
     for (auto _ : state) {
         const StockSql q = stockQuery(c.session, o);
-        benchmark::DoNotOptimize(openGrid(c.session, QStringLiteral("编码,备注,品名,单位,数量,加权价,金额,进价,批价,售价,公司名"), q.sql,
+        benchmark::DoNotOptimize(bench::openGrid(c.session, QStringLiteral("编码,备注,品名,单位,数量,加权价,金额,进价,批价,售价,公司名"), q.sql,
                                           q.values, QStringLiteral("品名 asc"), QStringLiteral(",sum(数量),sum(金额)")));
         state.PauseTiming();
         QElapsedTimer f;
@@ -134,7 +120,7 @@ void BM_StockAlarm(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         const StockSql q = stockAlarmQuery(c.session, warehouse, AlarmFilter::None);
-        rows = openGrid(c.session, QStringLiteral("编码,名称,单位,当前库存,库存上限,库存下限,超过库存上限,低于库存下限"), q.sql, q.values,
+        rows = bench::openGrid(c.session, QStringLiteral("编码,名称,单位,当前库存,库存上限,库存下限,超过库存上限,低于库存下限"), q.sql, q.values,
                         QStringLiteral("名称 asc"), QString());
     }
     state.counters["listed"] = double(c.session.scalar(
