@@ -300,4 +300,16 @@ ScratchCompany::~ScratchCompany()
         Session::setCurrent(nullptr);
 }
 
+int openGrid(Session &session, const QString &fields, const QString &sql, const QVariantList &values, const QString &order,
+             const QString &sums)
+{
+    QSqlQuery q = session.run(QStringLiteral("select %1 from (%2) g order by %3").arg(fields, sql, order), values);
+    int rows = 0;
+    while (rows < kGridFirstPage && q.next())
+        ++rows;
+    QSqlQuery t = session.run(QStringLiteral("select count(*)%1 from (%2) g").arg(sums, sql), values);
+    t.next(); // the totals are computed as the row is read
+    return rows;
+}
+
 } // namespace tavomi::bench
