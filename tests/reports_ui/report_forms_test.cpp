@@ -80,6 +80,13 @@ protected:
         return w;
     }
 
+    // TAVOMI_SHOTS=<folder> keeps pictures of the forms for a look.
+    static void shot(QWidget &w, const char *name)
+    {
+        if (!qEnvironmentVariableIsEmpty("TAVOMI_SHOTS"))
+            w.grab().save(qEnvironmentVariable("TAVOMI_SHOTS") + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
+    }
+
     int m_previews = 0;
     QString m_title;
     QImage m_firstPage;
@@ -96,6 +103,7 @@ TEST_F(ReportFormsTest, LineReportPreviewsThroughItsTemplate)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("商品销售报表"));
     EXPECT_TRUE(child<QRadioButton>(*form, "rb1")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(*form, "sort0")->isChecked());
+    shot(*form, "sellmx_form");
     QTest::mouseClick(child<QPushButton>(*form, "runButton"), Qt::LeftButton);
     ASSERT_EQ(m_previews, 1);
     EXPECT_EQ(m_title, QStringLiteral("商品明细销售报表"));
@@ -134,6 +142,7 @@ TEST_F(ReportFormsTest, GrossProfitAnalysisReRunsOnItsFilters)
     GoodsQuickSearch *panel = form->goodsSearch();
     ASSERT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->table()->rowCount(), 4);
+    shot(*form, "spjytj_search");
     panel->textField()->setText(QStringLiteral("可乐"));
     QTest::keyClick(panel->textField(), Qt::Key_Return);
     ASSERT_EQ(panel->table()->rowCount(), 1);
@@ -188,6 +197,8 @@ TEST_F(ReportFormsTest, ChartFollowsTheGrid)
     // The salespeople's chart has its own grouping; it adds up to the grid as well.
     auto people = open("Tfrm_ywy_yj");
     people->run();
+    QTest::mouseClick(child<QRadioButton>(*people, "somePartners"), Qt::LeftButton);
+    shot(*people, "ywy_form");
     const ChartData &byPerson = people->chart()->data();
     EXPECT_EQ(byPerson.categories, (QStringList{QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("(空)")}));
     EXPECT_DOUBLE_EQ(byPerson.bars.at(0).at(0) + byPerson.bars.at(0).at(1) + byPerson.bars.at(0).at(2),
@@ -209,6 +220,7 @@ TEST_F(ReportFormsTest, OrderReportPrintsAndExports)
 
     QTest::mouseClick(child<QRadioButton>(*form, "rb1"), Qt::LeftButton);
     EXPECT_EQ(form->heading()->text(), QStringLiteral("销售订单明细报表"));
+    shot(*form, "selldd_form");
     EXPECT_FALSE(form->grid()->view()->isColumnHidden(1)); // 日期
 
     const QString file = QDir(folder()).filePath(QStringLiteral("订单"));

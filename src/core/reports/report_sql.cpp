@@ -96,6 +96,8 @@ void ResultTable::insert(Session &session, const QVariantList &row) const
 
 Query ResultTable::all() const
 {
+    if (!m_display.sql.isEmpty())
+        return m_display;
     return {QStringLiteral("select %1 from %2").arg(names(m_columns).join(QLatin1Char(',')), m_name), {}};
 }
 

@@ -71,14 +71,16 @@ public:
     void fill(Session &session, const Query &select) const;
     // One row; values in column order.
     void insert(Session &session, const QVariantList &row) const;
-    // select <columns> from <name>
+    // select <columns> from <name>, or the display statement when one is set.
     Query all() const;
+    void setDisplay(const Query &display) { m_display = display; }
     // Empties the table, fills it with the rows of the select, and returns all().
     Query replaceWith(Session &session, const Query &select) const;
 
 private:
     QString m_name;
     QList<schema::Column> m_columns;
+    Query m_display;
 };
 
 // True when the goods filter holds a bracket, which the reports refuse.

@@ -16,6 +16,7 @@
 #include "ui/reports/report_chart.h"
 #include "ui/reports/report_print.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,6 +47,8 @@ constexpr int kTypingPauseMs = 300;
 
 QList<GridColumn> gridColumns(const QList<ReportColumn> &columns)
 {
+    // Wide enough for the title, and for names of a dozen characters.
+    const QFontMetrics metrics(QApplication::font());
     QList<GridColumn> out;
     for (const ReportColumn &c : columns) {
         GridColumn g;
@@ -54,6 +57,8 @@ QList<GridColumn> gridColumns(const QList<ReportColumn> &columns)
         g.format = c.kind == ValueKind::Amount ? GridFormat::Amount : c.kind == ValueKind::Number ? GridFormat::Number : GridFormat::Text;
         g.visible = !c.hidden;
         g.sum = c.sum;
+        const int least = c.kind == ValueKind::Text ? metrics.horizontalAdvance(QStringLiteral("商场直接客户名称")) : 80;
+        g.width = std::max(least, metrics.horizontalAdvance(c.title) + 24);
         out << g;
     }
     return out;
