@@ -1,6 +1,7 @@
 #include "reports/analysis_common.h"
 
 #include "common/session.h"
+#include "stock/weighted_cost.h"
 
 namespace tavomi::reports {
 
@@ -101,7 +102,7 @@ QString weightedJoin(const ReportParams &p, const QString &nameColumn)
 {
     if (p.cost != CostBasis::Weighted)
         return QString();
-    return QStringLiteral(" left join %1 w on w.品名=%2").arg(weightedPriceByName(), nameColumn);
+    return QStringLiteral(" left join %1 w on w.品名=%2").arg(stock::weightedPriceTable(), nameColumn);
 }
 
 } // namespace tavomi::reports

@@ -48,12 +48,6 @@ QString roundSql(const Session &session, const QString &expression, int decimals
     return QStringLiteral("round(%1,%2)").arg(expression).arg(decimals);
 }
 
-QString weightedPriceByName()
-{
-    return QStringLiteral("(select pl.品名,sum(pl.金额)/sum(pl.数量) as 加权价 from 进货主 pm join 进货子 pl on pl.单号=pm.单号 "
-                          "where pm.审核标志=1 group by pl.品名 having sum(pl.数量)<>0)");
-}
-
 ResultTable::ResultTable(QString name, QList<schema::Column> columns)
     : m_name(std::move(name))
     , m_columns(std::move(columns))

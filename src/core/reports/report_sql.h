@@ -51,11 +51,6 @@ private:
 // rounds numeric only; the cast also covers double precision expressions).
 QString roundSql(const Session &session, const QString &expression, int decimals);
 
-// A derived table of the weighted purchase price per goods name: 品名 and 加权价, the total amount
-// over the total quantity of every line of every audited purchase receipt of that name. A name
-// whose lines add up to no quantity has no price (never divided by zero). Join it on 品名.
-QString weightedPriceByName();
-
 // A result kept per connection: a temporary table made once per connection (if it is not there)
 // and emptied and refilled by each run, so two workstations never see each other's rows and no
 // run creates or drops anything.

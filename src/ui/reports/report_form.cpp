@@ -12,6 +12,7 @@
 #include "ui/common/report_designer.h"
 #include "ui/common/wait_note.h"
 #include "ui/finance/finance_common.h"
+#include "ui/masterdata/partner_picker.h"
 #include "ui/reports/goods_quick_search.h"
 #include "ui/reports/report_chart.h"
 #include "ui/reports/report_print.h"
@@ -483,8 +484,8 @@ void ReportForm::typeChanged()
 void ReportForm::choosePartner()
 {
     const QString picker = m_def.partner == PartnerSide::Customer ? QStringLiteral("Tfrm_check_khzl") : QStringLiteral("Tfrm_gyshz_check");
-    // The browser writes the name it takes into our partner field (it has no code field here).
-    FormRegistry::open(picker, this, {QStringLiteral("(无)"), m_partner->objectName()});
+    // The browser writes the name it takes into our partner field; the reports filter by name only.
+    FormRegistry::open(picker, this, pickerTargets(QString(), m_partner->objectName()));
 }
 
 bool ReportForm::eventFilter(QObject *watched, QEvent *event)
