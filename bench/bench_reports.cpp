@@ -39,16 +39,6 @@ double msSince(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 // The company, opened once; its first and last day of sales, and the start of the last
 // 100,000 sales lines.
@@ -148,40 +138,35 @@ void BM_Analysis(benchmark::State &state, const QString &form, bool twoYears)
     state.counters["floor_ms"] = floor;
 }
 
-void BM_DetailFirstPage(benchmark::State &state)
+// The sales detail over the last 100,000 lines, made ready to preview or print.
+std::unique_ptr<TemplatePagedReport> detailReport()
 {
     Company &c = company();
     const ReportDef &def = *reportByForm(QStringLiteral("Tfrm_report_sellmx"));
     ReportParams p;
     p.from = c.detailStart;
     p.to = c.lastDay;
-    for (auto _ : state) {
-        const Query q = runReport(c.session, def, p);
-        std::unique_ptr<TemplatePagedReport> report = makePagedReport(c.session, def, p, q);
-        benchmark::DoNotOptimize(PagedPreview::renderPage(*report, 0).width());
-    }
-    state.counters["lines"] = double(c.detailLines);
+    return makePagedReport(c.session, def, p, runReport(c.session, def, p));
+}
+
+void BM_DetailFirstPage(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PagedPreview::renderPage(*detailReport(), 0).width());
+    state.counters["lines"] = double(company().detailLines);
 }
 
 void BM_DetailPdf(benchmark::State &state)
 {
-    Company &c = company();
-    const ReportDef &def = *reportByForm(QStringLiteral("Tfrm_report_sellmx"));
-    ReportParams p;
-    p.from = c.detailStart;
-    p.to = c.lastDay;
     QTemporaryDir dir;
-    const long before = peakKiB();
+    const long before = bench::peakMemoryKiB();
     int pages = 0;
-    for (auto _ : state) {
-        const Query q = runReport(c.session, def, p);
-        std::unique_ptr<TemplatePagedReport> report = makePagedReport(c.session, def, p, q);
-        report->writePdf(QDir(dir.path()).filePath(QStringLiteral("detail.pdf")), &pages);
-    }
-    state.counters["lines"] = double(c.detailLines);
+    for (auto _ : state)
+        detailReport()->writePdf(QDir(dir.path()).filePath(QStringLiteral("detail.pdf")), &pages);
+    state.counters["lines"] = double(company().detailLines);
     state.counters["pages"] = pages;
-    state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
-    state.counters["peak_growth_MiB"] = double(peakKiB() - before) / 1024.0;
+    state.counters["peak_MiB"] = double(bench::peakMemoryKiB()) / 1024.0;
+    state.counters["peak_growth_MiB"] = double(bench::peakMemoryKiB() - before) / 1024.0;
 }
 
 void registerAll()

@@ -14,6 +14,7 @@
 #include "masterdata/warehouse_service.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +128,17 @@ QString accountName(int a)
 {
     static const QStringList names = {QStringLiteral("现金"), QStringLiteral("工商银行"), QStringLiteral("建设银行")};
     return names.at(a % names.size());
+}
+
+long peakMemoryKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 ConnectionSettings sqliteSettings(const QString &file)
