@@ -72,6 +72,7 @@ QList<ReportDef> stockAnalyses()
     d.runText = QStringLiteral("开始汇总");
     d.waitText = QStringLiteral("正在汇总,请稍后...");
     d.bracketText.clear(); // the goods name is found literally, brackets included
+    d.emptyText.clear();   // an empty summary is an empty grid
     d.columns = {{QStringLiteral("编码"), QStringLiteral("编码")}, {QStringLiteral("单位"), QStringLiteral("单位")},
                  {QStringLiteral("品名"), QStringLiteral("品名")}};
     for (const Movement &m : kMovements) {
