@@ -408,9 +408,8 @@ void ReportForm::showGridRows(const Query &rows)
 void ReportForm::showPreview(const Query &rows)
 {
     Session &s = Session::current();
-    qint64 count = 0;
-    std::unique_ptr<TemplatePagedReport> report = makePagedReport(s, m_def, params(), rows, &count);
-    if (count == 0) {
+    std::unique_ptr<TemplatePagedReport> report = makePagedReport(s, m_def, params(), rows);
+    if (!report->reach(0) || report->rowsOnPage(0) == 0) {
         Messages::info(m_def.emptyText, m_def.emptyTitle.isEmpty() ? QStringLiteral("操作提示") : m_def.emptyTitle);
         return;
     }
@@ -429,7 +428,7 @@ void ReportForm::printPreview()
     try {
         Session &s = Session::current();
         std::unique_ptr<TemplatePagedReport> report =
-            makePagedReport(s, m_def, params(), {m_grid->orderedQuery(), m_grid->queryValues()}, nullptr);
+            makePagedReport(s, m_def, params(), {m_grid->orderedQuery(), m_grid->queryValues()});
         if (!report->note().isEmpty())
             Messages::warning(report->note());
         ShowPagedReport(this, *report);
