@@ -56,10 +56,18 @@ ResultTable::ResultTable(QString name, QList<schema::Column> columns)
 
 void ResultTable::reset(Session &session) const
 {
-    QStringList parts;
-    for (const schema::Column &c : m_columns)
-        parts << c.name + QLatin1Char(' ') + schema::sqlType(session, c.kind);
-    session.execute(QStringLiteral("create temporary table if not exists %1(%2)").arg(m_name, parts.join(QLatin1Char(','))));
+    // Asked first, so that PostgreSQL has no "already exists" notice to print on every run.
+    bool made = false;
+    if (session.isPostgres())
+        made = !session.scalar(QStringLiteral("select to_regclass(?)::text"), {QStringLiteral("pg_temp.") + m_name}).isNull();
+    else if (session.isSqlite())
+        made = session.exists(QStringLiteral("select 1 from sqlite_temp_master where type='table' and name=?"), {m_name});
+    if (!made) {
+        QStringList parts;
+        for (const schema::Column &c : m_columns)
+            parts << c.name + QLatin1Char(' ') + schema::sqlType(session, c.kind);
+        session.execute(QStringLiteral("create temporary table if not exists %1(%2)").arg(m_name, parts.join(QLatin1Char(','))));
+    }
     session.execute(QStringLiteral("delete from %1").arg(m_name));
 }
 
