@@ -57,6 +57,9 @@ QString accountName(int a);           // 现金, 工商银行, 建设银行
 inline constexpr int kAccounts = 3;
 inline constexpr int kSalespeople = 20;
 
+// The process's peak resident memory so far (VmHWM), in KiB; 0 where /proc is not there.
+long peakMemoryKiB();
+
 // A SQLite file (PostgreSQL: ConnectionSettings::postgres).
 ConnectionSettings sqliteSettings(const QString &file);
 
