@@ -131,10 +131,12 @@ void PosGrid::showLines(const QList<docs::BillLine> &lines)
     clear();
     const bool was = m_moving;
     m_moving = true;
+    // All rows at once: one layout of the grid instead of one per line.
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setRowCount(std::max(1, int(lines.size())));
     int row = 0;
     for (const docs::BillLine &l : lines) {
-        if (row > 0)
-            m_grid->appendLine();
+        m_grid->setText(row, BillGrid::RowNo, QString::number(row + 1));
         m_grid->setText(row, BillGrid::Code, l.code);
         m_grid->setText(row, BillGrid::Unit, l.unit);
         m_grid->setText(row, BillGrid::Quantity, numberText(l.quantity));
@@ -146,6 +148,7 @@ void PosGrid::showLines(const QList<docs::BillLine> &lines)
     }
     m_moving = was;
     recompute();
+    m_grid->setUpdatesEnabled(true);
 }
 
 QList<docs::BillLine> PosGrid::lines(bool *ok) const
