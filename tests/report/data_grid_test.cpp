@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx_export.h"
 #include "support/test_db.h"
+#include "support/xlsx_readback.h"
 #include "ui/common/data_grid.h"
 #include "ui/common/list_report.h"
 
@@ -56,14 +57,17 @@ TEST_F(DataGridTest, ExportWritesEveryRowWithTitlesAndNumbers)
     setExportFileChooser(nullptr);
     EXPECT_EQ(messages().lastText(), QStringLiteral("导出成功"));
 
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
-    ASSERT_TRUE(unzip.waitForFinished());
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    const auto sheet = test::readXlsx(file);
+    const QString &xml = sheet.sheetXml;
     EXPECT_TRUE(xml.contains(QStringLiteral("品名+规格"))) << xml.left(400).toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("花生")));
     EXPECT_FALSE(xml.contains(QStringLiteral(">进价<")));     // hidden column left out
     EXPECT_TRUE(xml.contains(QStringLiteral("<v>4</v>")));  // a number cell, not text
+    // The amounts keep the grid's format; the codes are text.
+    EXPECT_EQ(sheet.cell(QStringLiteral("C1")).value, QStringLiteral("售价"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("C2")).numberFormat, QStringLiteral("0.00"));
+    EXPECT_EQ(sheet.cell(QStringLiteral("A2")).value, QStringLiteral("B01"));
+    EXPECT_EQ(sheet.autoFilter, QStringLiteral("A1:C4"));
 }
 
 TEST_F(DataGridTest, ExportNeedsThePermission)

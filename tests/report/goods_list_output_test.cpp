@@ -1,4 +1,5 @@
 #include "support/test_db.h"
+#include "support/xlsx_readback.h"
 #include "ui/common/data_grid.h"
 #include "ui/common/report_view.h"
 #include "ui/masterdata/spzl_frm.h"
@@ -14,7 +15,7 @@ using GoodsListOutputTest = DbTest;
 TEST_F(GoodsListOutputTest, ExportsAndPrintsTheCurrentList)
 {
     addGoods(QStringLiteral("B01"), QStringLiteral("瓜子"), 1.5, 3);
-    addGoods(QStringLiteral("B02"), QStringLiteral("花生"), 2, 4);
+    addGoods(QStringLiteral("007"), QStringLiteral("花生"), 2, 4);
     Tfrm_spzl form;
 
     const QString file = QDir(folder()).filePath(QStringLiteral("goods.xlsx"));
@@ -22,7 +23,14 @@ TEST_F(GoodsListOutputTest, ExportsAndPrintsTheCurrentList)
     form.exportList();
     setExportFileChooser(nullptr);
     EXPECT_EQ(messages().lastText(), QStringLiteral("导出成功"));
-    EXPECT_TRUE(QFile::exists(file));
+    // Codes stay text with their zeros, prices are money as on screen.
+    const auto sheet = test::readXlsx(file);
+    const int row = sheet.cellUnder(QStringLiteral("编码"), 2).value == QLatin1String("007") ? 2 : 3;
+    EXPECT_EQ(sheet.cellUnder(QStringLiteral("编码"), row).value, QStringLiteral("007"));
+    EXPECT_EQ(sheet.cellUnder(QStringLiteral("编码"), row).type, QStringLiteral("inlineStr"));
+    EXPECT_EQ(sheet.cellUnder(QStringLiteral("售价"), row).numberFormat, spreadsheet::kMoneyFormat);
+    EXPECT_EQ(sheet.cellUnder(QStringLiteral("售价"), row).value, QStringLiteral("4"));
+    EXPECT_TRUE(sheet.frozenTitleRow);
 
     QString printed, templ;
     setReportPreviewHook([&](const QString &t, const QString &html) {

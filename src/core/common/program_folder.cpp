@@ -10,6 +10,20 @@ namespace tavomi {
 namespace {
 QString g_override;
 
+QString exeDir()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QString installedShareDir()
+{
+    const QString dir = exeDir();
+    if (dir.isEmpty())
+        return QString();
+    const QString share = QDir::cleanPath(dir + QStringLiteral("/../share/tavomi"));
+    return QFileInfo(share).isDir() ? share : QString();
+}
+
 QString resolve()
 {
     if (!g_override.isEmpty())
@@ -17,13 +31,13 @@ QString resolve()
     const QString env = qEnvironmentVariable("TAVOMI_HOME");
     if (!env.isEmpty())
         return QDir(env).absolutePath();
-    if (QCoreApplication::instance()) {
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        if (QFileInfo(exeDir).isWritable())
-            return exeDir;
-    }
-    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return fallback.isEmpty() ? QDir::currentPath() : fallback;
+    // An installed program never writes beside itself, even when run by root.
+    const QString dir = exeDir();
+    if (!dir.isEmpty() && !ProgramFolder::isInstalled() && QFileInfo(dir).isWritable())
+        return dir;
+    // The same folder for the program and its tools, whatever their application names.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QDir::currentPath() : QDir(data).filePath(QStringLiteral("Tavomi"));
 }
 } // namespace
 
@@ -49,6 +63,22 @@ QString ProgramFolder::dataDir()
 void ProgramFolder::setOverride(const QString &folder)
 {
     g_override = folder;
+}
+
+bool ProgramFolder::isInstalled()
+{
+    return !installedShareDir().isEmpty();
+}
+
+QString ProgramFolder::sharedDataDir()
+{
+    const QString dir = exeDir();
+    if (!dir.isEmpty()) {
+        const QString build = QDir(dir).filePath(QStringLiteral("resources"));
+        if (QFileInfo(build).isDir())
+            return build;
+    }
+    return installedShareDir();
 }
 
 } // namespace tavomi

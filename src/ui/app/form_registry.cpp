@@ -49,6 +49,8 @@ void FormRegistry::registerAll()
     registerMasterdataForms();
     registerDocumentForms();
     registerFinanceForms();
+    registerStockForms();
+    registerReportForms();
     registerSalesForms();
 }
 

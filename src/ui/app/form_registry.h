@@ -48,6 +48,8 @@ void registerAdminForms();
 void registerMasterdataForms();
 void registerDocumentForms();
 void registerFinanceForms();
+void registerStockForms();
+void registerReportForms();
 void registerSalesForms();
 
 } // namespace tavomi

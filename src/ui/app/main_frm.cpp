@@ -11,7 +11,9 @@
 #include "common/session.h"
 #include "common/transaction.h"
 #include "platform/ini_file.h"
+#include "ui/app/about_dialog.h"
 #include "ui/app/form_registry.h"
+#include "ui/app/help.h"
 #include "ui/app/lock_system_frm.h"
 #include "ui/app/user_login_frm.h"
 
@@ -505,6 +507,14 @@ bool Tfrm_main::openEntry(const QString &caption)
         case EntryAction::ExitSystem:
             close();
             break;
+        case EntryAction::Guide:
+            help::openGuide(help::Topic(), this);
+            break;
+        case EntryAction::About: {
+            AboutDialog about(this);
+            m_runDialog(about);
+            break;
+        }
         }
         if (!e.logText.isEmpty() && e.logAfter)
             writeLog();

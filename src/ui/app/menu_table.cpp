@@ -63,6 +63,7 @@ QList<MenuEntry> menuEntries()
     const S reports = QStringLiteral("[报表与统计]");
     const S other = QStringLiteral("[其它功能]");
     const S control = QStringLiteral("[系统控制]");
+    const S help = QStringLiteral("[帮助]");
     const S lists = QStringLiteral("Tfrm_jczlsz");
 
     MenuEntry password = form(basic, QStringLiteral("登陆密码更改"), QStringLiteral("Tfrm_modify_password"));
@@ -79,13 +80,13 @@ QList<MenuEntry> menuEntries()
         form(basic, QStringLiteral("计量单位编辑"), lists, QStringLiteral("计量单位增加"), {QStringLiteral("计量单位")}),
         password,
 
-        hidden(form(purchase, QStringLiteral("采购订货开票"), QStringLiteral("Tfrm_cggl_modi"), QStringLiteral("进货订单开票"))),
+        form(purchase, QStringLiteral("采购订货开票"), QStringLiteral("Tfrm_cggl_modi"), QStringLiteral("进货订单开票")),
         form(purchase, QStringLiteral("进货入库"), QStringLiteral("Tfrm_input_modi"), QStringLiteral("采购进货开票")),
         form(purchase, QStringLiteral("采购退货"), QStringLiteral("Tfrm_return_modi"), QStringLiteral("采购退货开票")),
         form(purchase, QStringLiteral("应付款查询"), QStringLiteral("Tfrm_cgyfk"), QStringLiteral("采购应付款管理")),
         form(purchase, QStringLiteral("采购付款"), QStringLiteral("Tfrm_skgl"), QStringLiteral("采购付款管理")),
 
-        hidden(form(sales, QStringLiteral("销售订单"), QStringLiteral("Tfrm_xsdjgl_modi"), QStringLiteral("出货订单开票"))),
+        form(sales, QStringLiteral("销售订单"), QStringLiteral("Tfrm_xsdjgl_modi"), QStringLiteral("出货订单开票")),
         form(sales, QStringLiteral("销售出货"), QStringLiteral("Tfrm_sell"), QStringLiteral("出货单开票")),
         form(sales, QStringLiteral("销售退货"), QStringLiteral("Tfrm_xsthgl_modi"), QStringLiteral("销售退货开票")),
         action(sales, QStringLiteral("前台POS销售"), EntryAction::FrontCounterSale, QStringLiteral("POS前台销售")),
@@ -151,6 +152,9 @@ QList<MenuEntry> menuEntries()
         form(control, QStringLiteral("用户/授权设置"), QStringLiteral("TFrm_UserAdd"), QStringLiteral("增加操作员")),
         hidden(form(control, QStringLiteral("销售站点增设"), QStringLiteral("Tfrm_sell_node"), QStringLiteral("连锁站点增设"))),
         action(control, QStringLiteral("退出系统"), EntryAction::ExitSystem),
+
+        action(help, QStringLiteral("使用说明"), EntryAction::Guide),
+        action(help, QStringLiteral("关于"), EntryAction::About),
     };
 }
 

@@ -23,6 +23,8 @@ enum class EntryAction {
     Calculator,       // the desktop's calculator
     LockSystem,       // the screen lock
     ExitSystem,       // closes the main window
+    Guide,            // the user's guide, at its contents
+    About,            // the "关于" box
 };
 
 struct MenuEntry

@@ -8,7 +8,9 @@
 #include "common/session.h"
 #include "platform/single_instance.h"
 #include "common/permissions.h"
+#include "ui/app/about_dialog.h"
 #include "ui/app/form_registry.h"
+#include "ui/app/help.h"
 #include "ui/app/main_frm.h"
 #include "ui/app/user_login_frm.h"
 #include "ui/common/widget_messages.h"
@@ -112,7 +114,10 @@ private:
 
 void installDefaultTemplates()
 {
-    const QString source = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources/zcfrf"));
+    const QString shared = ProgramFolder::sharedDataDir();
+    if (shared.isEmpty())
+        return;
+    const QString source = QDir(shared).filePath(QStringLiteral("zcfrf"));
     const QString target = ProgramFolder::filePath(QStringLiteral("zcfrf"));
     if (!QDir(source).exists() || QDir(source) == QDir(target))
         return;
@@ -139,11 +144,17 @@ int runApplication(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavomi"));
     app.setApplicationDisplayName(QStringLiteral("Tavomi"));
+    app.setApplicationVersion(QStringLiteral(TAVOMI_VERSION));
+    // The desktop entry (tavomi.desktop) and the icon of every window.
+    app.setDesktopFileName(QStringLiteral("tavomi"));
+    app.setWindowIcon(programIcon());
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSize(10);
     app.setFont(font);
 
     WidgetMessages messages;
+    help::HelpKey helpKey;
+    app.installEventFilter(&helpKey);
     BenchExit benchExit(benchMode);
     if (benchMode == BenchExit::Mode::None) {
         Messages::install(&messages);

@@ -54,6 +54,24 @@ QString formatGridValue(const QVariant &value, GridFormat format)
     return value.toString();
 }
 
+spreadsheet::SheetColumn sheetColumn(const QString &title, GridFormat format)
+{
+    using spreadsheet::CellKind;
+    switch (format) {
+    case GridFormat::Money:
+        return {title, CellKind::Number, spreadsheet::kMoneyFormat};
+    case GridFormat::Amount:
+        return {title, CellKind::Number, spreadsheet::kAmountFormat};
+    case GridFormat::Decimal1:
+        return {title, CellKind::Number, spreadsheet::kDecimal1Format};
+    case GridFormat::Number:
+        return {title, CellKind::Number, QString()};
+    case GridFormat::Text:
+        break;
+    }
+    return {title, CellKind::Auto, QString()};
+}
+
 QVariant DataGridModel::data(const QModelIndex &index, int role) const
 {
     const int c = index.column();
@@ -62,8 +80,9 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         return formatGridValue(QSqlQueryModel::data(index, Qt::DisplayRole), format);
     if (role == Qt::TextAlignmentRole && isNumeric(format))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::BackgroundRole && m_rowColor) {
-        const QColor color = m_rowColor(record(index.row()));
+    if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && m_rowColors) {
+        const RowColors colors = m_rowColors(record(index.row()));
+        const QColor &color = role == Qt::BackgroundRole ? colors.background : colors.text;
         if (color.isValid())
             return color;
     }
@@ -132,9 +151,9 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
     updateFooter();
 }
 
-void DataGrid::setRowColor(std::function<QColor(const QSqlRecord &)> hook)
+void DataGrid::setRowColors(RowColoring hook)
 {
-    m_model->setRowColor(std::move(hook));
+    m_model->setRowColors(std::move(hook));
 }
 
 void DataGrid::setQuery(const QString &sql, const QVariantList &values)
@@ -192,6 +211,16 @@ void DataGrid::refresh()
     updateFooter();
 }
 
+void DataGrid::clear()
+{
+    m_model->clear();
+    m_sql.clear();
+    m_values.clear();
+    m_totals.clear();
+    m_totalRows = 0;
+    updateFooter();
+}
+
 void DataGrid::updateFooter()
 {
     QStringList parts = {m_footerLabel + QStringLiteral("共 %1 条").arg(m_totalRows)};
@@ -236,28 +265,20 @@ QString DataGrid::exportTo(const QString &path, const QString &sheetName) const
 {
     if (m_sql.isEmpty())
         return QStringLiteral("当前无数据可导出!");
-    QStringList titles;
+    QList<spreadsheet::SheetColumn> sheetColumns;
     QList<int> visible;
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns.at(i).visible) {
-            titles << m_columns.at(i).title;
+            sheetColumns << sheetColumn(m_columns.at(i).title, m_columns.at(i).format);
             visible << i;
         }
     try {
         QSqlQuery q = Session::current().run(orderedSql(), m_values);
-        return spreadsheet::writeXlsx(path, sheetName, titles, [&](QVariantList &row) {
+        return spreadsheet::writeXlsx(path, sheetName, sheetColumns, [&](QVariantList &row) {
             if (!q.next())
                 return false;
-            for (int i : visible) {
-                QVariant v = q.value(i);
-                if (m_columns.at(i).format != GridFormat::Text && !v.isNull()) {
-                    bool ok = false;
-                    const double d = v.toDouble(&ok);
-                    if (ok)
-                        v = d;
-                }
-                row << v;
-            }
+            for (int i : visible)
+                row << q.value(i);
             return true;
         });
     } catch (const Error &e) {

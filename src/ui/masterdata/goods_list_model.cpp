@@ -54,6 +54,22 @@ int GoodsListModel::columnOf(const QString &name)
     return int(goodsListColumns().indexOf(name));
 }
 
+spreadsheet::SheetColumn GoodsListModel::sheetColumn(int column, const QString &title)
+{
+    using spreadsheet::CellKind;
+    switch (formatOf(columnName(column))) {
+    case Format::Money:
+        return {title, CellKind::Number, spreadsheet::kMoneyFormat};
+    case Format::Limit:
+        return {title, CellKind::Number, spreadsheet::kDecimal1Format};
+    case Format::Number:
+        return {title, CellKind::Number, QString()};
+    case Format::Plain:
+        break;
+    }
+    return {title, CellKind::Text, QString()};
+}
+
 void GoodsListModel::run(Session &session, const GoodsListQuery &query)
 {
     QSqlQuery q(session.database());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/goods_service.h"
+#include "spreadsheet/xlsx_export.h"
 
 #include <QSqlQueryModel>
 
@@ -23,6 +24,8 @@ public:
     // The stored column shown in the given grid column.
     static QString columnName(int column);
     static int columnOf(const QString &name);
+    // How the grid column is exported: prices as money, limits with one decimal, codes as text.
+    static spreadsheet::SheetColumn sheetColumn(int column, const QString &title);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
