@@ -130,17 +130,6 @@ QString accountName(int a)
     return names.at(a % names.size());
 }
 
-long peakMemoryKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 ConnectionSettings sqliteSettings(const QString &file)
 {
     ConnectionSettings s;

@@ -57,9 +57,6 @@ QString accountName(int a);           // 现金, 工商银行, 建设银行
 inline constexpr int kAccounts = 3;
 inline constexpr int kSalespeople = 20;
 
-// The process's peak resident memory so far (VmHWM), in KiB; 0 where /proc is not there.
-long peakMemoryKiB();
-
 // A SQLite file (PostgreSQL: ConnectionSettings::postgres).
 ConnectionSettings sqliteSettings(const QString &file);
 
@@ -85,10 +82,11 @@ void createSalespeople(Session &session);
 // The money accounts through the basic lists, with their opening amounts.
 void createAccounts(Session &session);
 
-// The process's peak resident memory (VmHWM) in KiB, and a fresh start of that peak from now
-// (so that a benchmark measures its own peak, not the set-up's).
+// The process's peak resident memory (VmHWM) in KiB (0 where /proc is not there), and a fresh
+// start of that peak from now (so that a benchmark measures its own peak, not the set-up's).
 long peakMemoryKiB();
 void resetPeakMemory();
+
 // What a list grid does when it opens: its rows in the grid's order, of which the first page is
 // read (kGridFirstPage, what the grid fetches at once), and the footer's count and totals over the
 // whole result (sums: ",sum(a),sum(b)" or empty). Returns the rows read.
