@@ -442,6 +442,37 @@ bool DocumentForm::checkBeforeSave(const docs::Bill &)
     return true;
 }
 
+void DocumentForm::hideHeaderCells(int row, const QList<int> &columns)
+{
+    for (int c : columns)
+        if (QLayoutItem *item = m_header->itemAtPosition(row, c))
+            if (item->widget())
+                item->widget()->hide();
+}
+
+bool DocumentForm::billHasStock(const docs::Bill &bill)
+{
+    QString message;
+    int index = -1;
+    try {
+        index = m_store.stockShortage(bill, -1, &message);
+    } catch (const Error &e) {
+        Messages::warning(e.message());
+        return false;
+    }
+    if (index < 0)
+        return true;
+    refuseShortage(bill.lines.at(index).row - 1, message);
+    return false;
+}
+
+void DocumentForm::refuseShortage(int gridRow, const QString &message)
+{
+    Messages::warning(message);
+    m_grid->setText(gridRow, BillGrid::Quantity, QStringLiteral("0"));
+    m_lines->recompute();
+}
+
 void DocumentForm::partnerNotFound()
 {
     Messages::info(QStringLiteral("没有此%1资料!").arg(PartnerList::source(m_d.partner).noun));

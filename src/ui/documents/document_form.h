@@ -118,6 +118,11 @@ protected:
     virtual void billSaved(const docs::Bill &bill) { Q_UNUSED(bill); }
     // Checks the whole bill before it is saved; false stops there.
     virtual bool checkBeforeSave(const docs::Bill &bill);
+    // Whether the warehouses hold what every line of the bill takes (the store's check over the
+    // whole bill); otherwise says which is short, sets that line's quantity to 0 and returns false.
+    bool billHasStock(const docs::Bill &bill);
+    // A line short of stock: the warning, and its quantity set to 0.
+    void refuseShortage(int gridRow, const QString &message);
     // A new bill was started and is ready for input: puts the cursor where typing begins (the
     // partner, or the grid for bills without one). A member that needs something first (a
     // warehouse) asks for it here.
@@ -134,6 +139,8 @@ protected:
 
     // What members build on.
     QGridLayout *headerLayout() const { return m_header; }
+    // Hides what stands in these cells of the header grid (a member lays out its own fields there).
+    void hideHeaderCells(int row, const QList<int> &columns);
     QLineEdit *partnerNameEdit() const { return m_partnerName; }
     QLineEdit *partnerCodeEdit() const { return m_partnerCode; }
     QLineEdit *extraEdit() const { return m_extra; }

@@ -1,6 +1,5 @@
 #include "ui/documents/kcdb_frm.h"
 
-#include "common/error.h"
 #include "common/messages.h"
 #include "ui/documents/bill_grid.h"
 #include "ui/documents/warehouse_picker.h"
@@ -24,10 +23,7 @@ Tfrm_kcdb::Tfrm_kcdb(QWidget *parent)
 {
     // The header's second row holds only the remark.
     QGridLayout *header = headerLayout();
-    for (int c : {0, 1, 2, 3, 4, 5})
-        if (QLayoutItem *item = header->itemAtPosition(1, c))
-            if (item->widget())
-                item->widget()->hide();
+    hideHeaderCells(1, {0, 1, 2, 3, 4, 5});
     remarkBox()->setEditable(true);
     remarkBox()->addItems({QStringLiteral("作为废品处理"), QStringLiteral("补货"), QStringLiteral("其它")});
     header->addWidget(new QLabel(QStringLiteral("备 注："), this), 1, 0);
@@ -128,20 +124,7 @@ void Tfrm_kcdb::memberEnabled(bool on)
 bool Tfrm_kcdb::checkBeforeSave(const docs::Bill &bill)
 {
     // Every source must hold what the bill takes from it of each goods, over all its lines.
-    QString message;
-    int index = -1;
-    try {
-        index = store().stockShortage(bill, -1, &message);
-    } catch (const Error &e) {
-        Messages::warning(e.message());
-        return false;
-    }
-    if (index < 0)
-        return true;
-    Messages::warning(message);
-    grid()->setText(bill.lines.at(index).row - 1, BillGrid::Quantity, QStringLiteral("0"));
-    lines()->recompute();
-    return false;
+    return billHasStock(bill);
 }
 
 } // namespace tavomi

@@ -22,10 +22,7 @@ Tfrm_kcpd_modi::Tfrm_kcpd_modi(QWidget *parent)
 {
     QGridLayout *header = headerLayout();
     // The header holds the counted warehouse, a remark and the scan field (附加说明).
-    for (int c : {0, 1, 2, 3})
-        if (QLayoutItem *item = header->itemAtPosition(1, c))
-            if (item->widget())
-                item->widget()->hide();
+    hideHeaderCells(1, {0, 1, 2, 3});
     QComboBox *place = placeBox();
     place->setEditable(true);
     place->setInsertPolicy(QComboBox::NoInsert);

@@ -13,10 +13,7 @@ Tfrm_other_out_sell::Tfrm_other_out_sell(QWidget *parent)
 {
     QGridLayout *header = headerLayout();
     // The invoice number and the extra note make room for the remark.
-    for (int c : {0, 1, 4, 5})
-        if (QLayoutItem *item = header->itemAtPosition(1, c))
-            if (item->widget())
-                item->widget()->hide();
+    hideHeaderCells(1, {0, 1, 4, 5});
     remarkBox()->setEditable(true);
     remarkBox()->addItems({QStringLiteral("退回厂家"), QStringLiteral("废品处理")});
     header->addWidget(new QLabel(QStringLiteral("备 注"), this), 1, 4);

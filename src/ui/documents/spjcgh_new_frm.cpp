@@ -44,10 +44,7 @@ Tfrm_spjcgh_new::Tfrm_spjcgh_new(QWidget *parent)
             box->addWidget(m_addBorrower);
 
     // Row two: the remark (摘要), the nature of the bill (帐户) and the return date (备注).
-    for (int c : {0, 1, 4, 5})
-        if (QLayoutItem *item = header->itemAtPosition(1, c))
-            if (item->widget())
-                item->widget()->hide();
+    hideHeaderCells(1, {0, 1, 4, 5});
     QComboBox *nature = accountBox();
     nature->clear();
     nature->addItems({kOut, kBack});
