@@ -104,7 +104,6 @@ Bill BillStore::load(const QString &number) const
                                              "where 单号=? and 编码 is not null and 编码<>''")
                                   + lineOrder(),
                               {number});
-        StockLedger ledger(m_s);
         while (l.next()) {
             BillLine line;
             line.row = l.value(0).toInt();
@@ -118,9 +117,13 @@ Bill BillStore::load(const QString &number) const
             line.bookAmount = l.value(8).toDouble();
             line.note = l.value(9).toString();
             line.warehouse = h.place;
-            line.baseQuantity = StockLedger::baseQuantity(ledger.units(line.code), line.unit, line.quantity);
             b.lines.append(line);
         }
+        // The goods are read once the lines are: no other statement runs while a read is open.
+        l.finish();
+        StockLedger ledger(m_s);
+        for (BillLine &line : b.lines)
+            line.baseQuantity = StockLedger::baseQuantity(ledger.units(line.code), line.unit, line.quantity);
         return b;
     }
 
