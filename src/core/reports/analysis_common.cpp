@@ -43,17 +43,18 @@ ResultTable resultFor(const QString &name, const QList<ReportColumn> &columns, c
     QStringList shown;
     for (const ReportColumn &c : columns) {
         if (goodsColumns.contains(c.field)) {
-            shown << QStringLiteral("g.") + c.field;
+            shown << QStringLiteral("(select g.%1 from 商品 g where g.编码=t.编码) as %1").arg(c.field);
             continue;
         }
         kept.append({c.field, c.kind == ValueKind::Text ? schema::Kind::Text : schema::Kind::Number});
         shown << QStringLiteral("t.") + c.field;
     }
     ResultTable table(name, kept);
-    // A left join on the goods' unique code: the database leaves it out where no goods column is
-    // read (the totals).
+    // Each goods column a look-up on the goods' unique code (at most one row, as a left join
+    // would give): a statement over the rows that reads no goods column (the footer totals, the
+    // chart) loses the look-up altogether, where SQLite keeps an unused left join in an aggregate.
     if (!goodsColumns.isEmpty())
-        table.setDisplay({QStringLiteral("select %1 from %2 t left join 商品 g on g.编码=t.编码").arg(shown.join(QLatin1Char(',')), name), {}});
+        table.setDisplay({QStringLiteral("select %1 from %2 t").arg(shown.join(QLatin1Char(',')), name), {}});
     return table;
 }
 
