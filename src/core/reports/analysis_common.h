@@ -26,7 +26,9 @@ std::function<Query(Session &, const ReportParams &)> keptIn(const QString &resu
                                                              std::function<Query(Session &, const ReportParams &)> select,
                                                              const QStringList &goodsColumns = {QStringLiteral("单位")});
 // Rows x whose goods exists: the analyses leave out lines of goods deleted since.
-inline const QString kGoodsExists = QStringLiteral(" where exists(select 1 from 商品 g where g.编码=x.编码)");
+// (An IN on the goods' code index is a plain look-up; a correlated exists() costs SQLite a
+// subroutine call per row as well.)
+inline const QString kGoodsExists = QStringLiteral(" where x.编码 in (select 编码 from 商品)");
 
 // Audited bills of master m and lines l dated in the range, with the goods filter on l.品名.
 Conditions billConditions(Session &s, const ReportParams &p);

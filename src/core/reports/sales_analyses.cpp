@@ -22,23 +22,27 @@ Conditions salesLines(Session &s, const ReportParams &p, const QString &amountCo
 }
 
 // Gross profit per group: amount, quantity, cost per the cost basis, profit and margin to
-// 3 decimals. With a customer the groups are per customer as well.
+// 3 decimals. With a customer the groups are per customer as well. The profit is rounded once,
+// within the groups, and the margin read from it. The weighted price belongs to the goods name,
+// one per name: grouping by it as well splits no group.
 Query grossProfit(Session &s, const ReportParams &p, bool perCustomer)
 {
     const Conditions c = salesLines(s, p, QStringLiteral("l.金额>0"));
-    const QString cost = costExpression(p, QStringLiteral("x.数量"), QStringLiteral("x.单位成本"));
-    const QString profit = roundSql(s, QStringLiteral("x.金额-%1").arg(cost), 3);
-    const QString margin = roundSql(s, QStringLiteral("(%1)*100/x.金额").arg(profit), 3);
-    QString inner = QStringLiteral("l.品名 as 品名,l.编码 as 编码,l.成本价 as 单位成本,sum(l.数量) as 数量,sum(l.金额) as 金额");
-    QString group = QStringLiteral("l.品名,l.编码,l.成本价");
-    QString outer = QStringLiteral("x.品名,x.编码,x.数量,x.金额");
+    const bool weighted = p.cost == CostBasis::Weighted;
+    const QString cost = costExpression(p, QStringLiteral("sum(l.数量)"), QStringLiteral("l.成本价"));
+    const QString profit = roundSql(s, QStringLiteral("sum(l.金额)-%1").arg(cost), 3);
+    const QString margin = roundSql(s, QStringLiteral("(x.毛利)*100/x.金额"), 3);
+    QString inner = QStringLiteral("l.品名 as 品名,l.编码 as 编码,sum(l.数量) as 数量,sum(l.金额) as 金额,%1 as 成本价,%2 as 毛利")
+                        .arg(cost, profit);
+    QString group = QStringLiteral("l.品名,l.编码,l.成本价") + (weighted ? QStringLiteral(",w.加权价") : QString());
+    QString outer = QStringLiteral("x.品名,x.编码,x.数量,x.金额,x.成本价,x.毛利");
     if (perCustomer) {
         inner.prepend(QStringLiteral("m.客户名称 as 客户名称,"));
         group.prepend(QStringLiteral("m.客户名称,"));
         outer.prepend(QStringLiteral("x.客户名称,"));
     }
-    return {QStringLiteral("select %1,%2,%3,%4 from (select %5%6%7 group by %8) x%9")
-                .arg(outer, cost, profit, margin, inner, kSalesFrom, c.where(), group, weightedJoin(p, QStringLiteral("x.品名")) + kGoodsExists),
+    return {QStringLiteral("select %1,%2 from (select %3%4%5%6 group by %7) x%8")
+                .arg(outer, margin, inner, kSalesFrom, weightedJoin(p, QStringLiteral("l.品名")), c.where(), group, kGoodsExists),
             c.values()};
 }
 
@@ -90,7 +94,7 @@ Query salespersonSales(Session &s, const ReportParams &p)
 Query perSalesperson(Session &s, const ReportParams &p)
 {
     const Conditions c = salesLines(s, p, QStringLiteral("l.金额>0"));
-    return {QStringLiteral("select m.业务员,sum(l.金额)%1%2 and exists(select 1 from 商品 g where g.编码=l.编码) group by m.业务员")
+    return {QStringLiteral("select m.业务员,sum(l.金额)%1%2 and l.编码 in (select 编码 from 商品) group by m.业务员")
                 .arg(kSalesFrom, c.where()),
             c.values()};
 }
