@@ -131,6 +131,19 @@ void installDefaultTemplates()
     }
 }
 
+void applyApplicationLook(QApplication &app)
+{
+    app.setApplicationName(QStringLiteral("Tavomi"));
+    app.setApplicationDisplayName(QStringLiteral("Tavomi"));
+    app.setApplicationVersion(programVersion());
+    // The desktop entry (tavomi.desktop) and the icon of every window.
+    app.setDesktopFileName(QStringLiteral("tavomi"));
+    app.setWindowIcon(programIcon());
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSize(10);
+    app.setFont(font);
+}
+
 void openDatabase(Session &session)
 {
     session.open(ConnectionSettings::load());
@@ -142,15 +155,7 @@ int runApplication(int argc, char **argv)
     int splashMs = -1;
     const BenchExit::Mode benchMode = BenchExit::parse(argc, argv, &splashMs);
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Tavomi"));
-    app.setApplicationDisplayName(QStringLiteral("Tavomi"));
-    app.setApplicationVersion(QStringLiteral(TAVOMI_VERSION));
-    // The desktop entry (tavomi.desktop) and the icon of every window.
-    app.setDesktopFileName(QStringLiteral("tavomi"));
-    app.setWindowIcon(programIcon());
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPointSize(10);
-    app.setFont(font);
+    applyApplicationLook(app);
 
     WidgetMessages messages;
     help::HelpKey helpKey;

@@ -1,8 +1,13 @@
 #pragma once
 
+class QApplication;
+
 namespace tavomi {
 
 class Session;
+
+// The program's names, version, icon and Chinese font (also for tools that show its forms).
+void applyApplicationLook(QApplication &app);
 
 // Copies the default report templates that are missing from the program folder's zcfrf/.
 void installDefaultTemplates();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace tavomi {
+
+class Session;
+
+// The bills of the demo company the guide's pictures show.
+struct DemoCompany
+{
+    QString receipt;        // purchase receipt, audited, partly paid
+    QString openReceipt;    // purchase receipt, saved, not audited
+    QString purchaseReturn; // audited
+    QString sale;           // sales shipment, audited, partly collected
+    QString openSale;       // sales shipment, saved, not audited
+    QString salesReturn;    // audited
+    QString customer;       // the customer of the sale
+    QString supplier;       // the supplier of the receipt
+};
+
+// A small trading company made through the engine's own commands, the way a user would set it
+// up: company data, accounts, units, handlers, warehouses, categories, goods, suppliers,
+// customers, staff, a cashier, and a fortnight of purchases, sales, collections and payments.
+// Runs on the current session, with the clock pinned to March 2026.
+DemoCompany buildDemoCompany(Session &session);
+
+} // namespace tavomi

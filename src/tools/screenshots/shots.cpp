@@ -1,0 +1,193 @@
+#include "shots.h"
+
+#include "common/program_folder.h"
+#include "ini_file.h"
+#include "ui/app/about_dialog.h"
+#include "ui/app/guide_viewer.h"
+#include "ui/app/help.h"
+#include "ui/app/main_frm.h"
+#include "ui/app/user_login_frm.h"
+#include "ui/documents/document_form.h"
+#include "ui/masterdata/product_frm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tavomi {
+
+namespace {
+
+using S = QString;
+
+template <typename W>
+std::function<std::unique_ptr<QWidget>()> made()
+{
+    return [] { return std::make_unique<W>(); };
+}
+
+// Shows one of the demo bills in a bill form.
+auto showBill(QString DemoCompany::*bill)
+{
+    return [bill](QWidget *form, const DemoCompany &company) {
+        if (auto *f = qobject_cast<DocumentForm *>(form))
+            f->locate(company.*bill, QString());
+    };
+}
+
+// Clicks the form's button with this text (a lookup's search, for one).
+auto click(const QString &text)
+{
+    return [text](QWidget *form, const DemoCompany &) {
+        for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+            if (b->text() == text && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+    };
+}
+
+// A new bill typed from the keyboard up to the goods picker: 新增, the supplier's code, Enter,
+// then the first letters of a goods' shorthand and Enter, which lists the goods to choose from.
+void typeNewReceipt(QWidget *form, const DemoCompany &)
+{
+    auto focus = [form] { return QApplication::focusWidget() ? QApplication::focusWidget() : form; };
+    auto type = [&](const QString &keys) {
+        for (const QChar c : keys)
+            QTest::keyClick(focus(), c.toLatin1());
+    };
+    if (auto *add = form->findChild<QAbstractButton *>(S("TBO5B")))
+        add->click();
+    type(S("GYS01"));
+    QTest::keyClick(focus(), Qt::Key_Enter);
+    type(S("QQ"));
+    QTest::keyClick(focus(), Qt::Key_Enter);
+    QTest::qWait(200);
+}
+
+// Lists filtered by a date range show the whole month of the demo company.
+void fromMonthStart(QWidget *form, const DemoCompany &)
+{
+    const QList<QDateEdit *> dates = form->findChildren<QDateEdit *>();
+    if (!dates.isEmpty())
+        dates.first()->setDate(QDate(2026, 3, 1));
+    QTest::qWait(50);
+}
+
+// The "关于" box as an installed program shows it, not with the throwaway folders of this run.
+void showInstalledPaths(QWidget *form, const DemoCompany &)
+{
+    auto *text = form->findChild<QLabel *>(S("aboutText"));
+    if (!text)
+        return;
+    QString t = text->text();
+    t.replace(QDir::toNativeSeparators(ProgramFolder::path()), S("/home/chen/.local/share/Tavomi"));
+    t.replace(QDir::toNativeSeparators(help::guideDir()), S("/usr/share/tavomi/docs/guide"));
+    text->setText(t);
+    form->adjustSize();
+}
+
+// Two lines typed after the supplier: shorthand, Enter, the unit key, the quantity, then Enter
+// through warehouse, discount and price to the next line.
+void typeReceiptLines(QWidget *form, const DemoCompany &company)
+{
+    typeNewReceipt(form, company); // the first goods found, its unit hint shown
+    auto focus = [form] { return QApplication::focusWidget() ? QApplication::focusWidget() : form; };
+    auto line = [&](const QString &unitKey, const QString &quantity) {
+        for (const QChar c : unitKey + quantity)
+            QTest::keyClick(focus(), c.toLatin1());
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(focus(), Qt::Key_Enter);
+    };
+    line(S("1"), S("5"));
+    for (const QChar c : S("NFSQ"))
+        QTest::keyClick(focus(), c.toLatin1());
+    QTest::keyClick(focus(), Qt::Key_Enter);
+    line(S("1"), S("20"));
+    QTest::qWait(100);
+}
+
+// The main window as the administrator sees it after logging in (the start-up steps run, the
+// defaults page is not opened).
+std::unique_ptr<QWidget> mainWindowAfterLogin()
+{
+    IniFile::write(kBdchangeIni, S("启动提示设置"), S("1"));
+    auto w = std::make_unique<Tfrm_main>();
+    w->setDialogRunner([](QDialog &dialog) {
+        if (auto *login = qobject_cast<TFrmUserLogin *>(&dialog)) {
+            login->ComboBox1->setEditText(S("0001"));
+            login->Edit3->clear();
+            login->attemptLogin();
+        }
+        return dialog.result();
+    });
+    w->start();
+    w->selectPage(0);
+    return w;
+}
+
+} // namespace
+
+QList<Shot> guideShots()
+{
+    const QSize wide(1100, 680);
+    return {
+        // First start and the administrator
+        {S("login"), S(), {}, made<TFrmUserLogin>()},
+        {S("main_window"), S(), {}, mainWindowAfterLogin, {}, QSize(1280, 800)},
+        {S("about"), S(), {}, made<AboutDialog>(), showInstalledPaths},
+        // Company data
+        {S("company"), S("Tfrm_reprot")},
+        {S("defaults"), S("Tfrm_jczlsz"), {S("默认资料设置")}},
+        {S("accounts"), S("Tfrm_jczlsz"), {S("银行账户资料")}},
+        // Users and permissions
+        {S("users"), S("TFrm_UserAdd")},
+        {S("password"), S("Tfrm_modify_password"), {S("系统管理员"), S("0001")}},
+        // Master data
+        {S("goods_list"), S("Tfrm_spzl"), {}, {}, {}, QSize(1200, 640)},
+        {S("goods_editor"), S(), {}, [] {
+             auto p = std::make_unique<TFrm_product>();
+             p->startAdd(S("01"));
+             return std::unique_ptr<QWidget>(std::move(p));
+         }},
+        {S("customers"), S("Tfrm_khzl"), {}, {}, {}, wide},
+        {S("suppliers"), S("Tfrm_prvice"), {}, {}, {}, wide},
+        {S("staff"), S("Tfrm_ywy_info")},
+        {S("warehouses"), S("Tfrm_hwxx_info")},
+        {S("units"), S("Tfrm_jczlsz"), {S("计量单位")}},
+        // A purchase receipt from the keyboard
+        {S("purchase_typing"), S("Tfrm_input_modi"), {}, {}, typeNewReceipt},
+        {S("purchase_lines"), S("Tfrm_input_modi"), {}, {}, typeReceiptLines},
+        {S("purchase_receipt"), S("Tfrm_input_modi"), {}, {}, showBill(&DemoCompany::receipt)},
+        {S("purchase_lookup"), S("Tfrm_locate_modi_input"), {}, {}, click(S("执行查询"))},
+        {S("purchase_return"), S("Tfrm_return_modi"), {}, {}, showBill(&DemoCompany::purchaseReturn)},
+        // A sale
+        {S("sale"), S("Tfrm_sell"), {}, {}, showBill(&DemoCompany::sale)},
+        {S("sales_lookup"), S("Tfrm_locate_sell"), {}, {}, click(S("执行查询"))},
+        {S("sales_return"), S("Tfrm_xsthgl_modi"), {}, {}, showBill(&DemoCompany::salesReturn)},
+        // Collections and payments
+        {S("receivables"), S("Tfrm_xsyskgl"), {}, {}, fromMonthStart, wide},
+        {S("collections"), S("Tfrm_xsskgl"), {}, {}, fromMonthStart, wide},
+        {S("collect_desk"), S("Tfrm_xsskgl_addsk"), {S("南湖超市")}},
+        {S("payables"), S("Tfrm_cgyfk"), {}, {}, fromMonthStart, wide},
+        {S("payments"), S("Tfrm_skgl"), {}, {}, fromMonthStart, wide},
+        {S("bank_access"), S("Tfrm_bank_access"), {}, {}, fromMonthStart, wide},
+        {S("cash_flow"), S("Tfrm_bank_xjl"), {}, {}, fromMonthStart, wide},
+        // The front-counter POS
+        {S("pos_defaults"), S("Tfrm_Default")},
+        // Last: the guide window, showing the pictures above.
+        {S("guide"), S(), {}, [] {
+             auto v = std::make_unique<GuideViewer>(help::guideDir());
+             v->showTopic({S("05-purchase.md"), S("逐行录入商品")});
+             return std::unique_ptr<QWidget>(std::move(v));
+         }, {}, QSize(1180, 760)},
+    };
+}
+
+} // namespace tavomi
