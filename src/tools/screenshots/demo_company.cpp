@@ -166,23 +166,24 @@ DemoCompany buildDemoCompany(Session &s)
             store.audit(number);
         return number;
     };
-    auto supplierBill = [&](const QString &code, const QString &name, QList<docs::BillLine> lines) {
+    auto bill = [](const QString &code, const QString &name, QList<docs::BillLine> lines) {
         docs::Bill b;
         b.header.partnerCode = code;
         b.header.partnerName = name;
-        b.header.summary = S("进货");
         b.lines = std::move(lines);
+        return b;
+    };
+    auto supplierBill = [&](const QString &code, const QString &name, QList<docs::BillLine> lines) {
+        docs::Bill b = bill(code, name, std::move(lines));
+        b.header.summary = S("进货");
         return b;
     };
     auto customerBill = [&](const QString &code, const QString &name, QList<docs::BillLine> lines) {
-        docs::Bill b;
-        b.header.partnerCode = code;
-        b.header.partnerName = name;
+        docs::Bill b = bill(code, name, std::move(lines));
         b.header.salesperson = S("刘洋");
-        b.lines = std::move(lines);
         return b;
     };
-    const S main = S("总仓"), shop = S("门市部");
+    const S main = S("总仓");
     const S box = S("箱");
     d.supplier = S("浙江食品批发有限公司");
     d.customer = S("城东便利店");
