@@ -94,6 +94,18 @@ QString customerName(int i)
     return towns.at(i % towns.size()) + kinds.at((i / towns.size()) % kinds.size()) + QStringLiteral("%1号").arg(i + 1);
 }
 
+QString customerArea(int i)
+{
+    return QStringLiteral("片区%1").arg(i % 8 + 1);
+}
+
+QString salespersonName(int i)
+{
+    static const QStringList surnames = {QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"), QStringLiteral("刘"),
+                                         QStringLiteral("陈")};
+    return surnames.at(i % surnames.size()) + QStringLiteral("业务%1").arg(i + 1);
+}
+
 QString supplierCode(int i)
 {
     return QStringLiteral("GYS%1").arg(i + 1, 4, 10, QLatin1Char('0'));
@@ -206,6 +218,23 @@ void createCustomers(Session &session, int count)
         row[def.indexOf(QStringLiteral("性质"))] = classes.at(c % classes.size());
         row[def.indexOf(QStringLiteral("电话一"))] = QStringLiteral("0571-8%1").arg(c, 7, 10, QLatin1Char('0'));
         row[def.indexOf(QStringLiteral("结账方式"))] = accountName(c % kAccounts);
+        row[def.indexOf(QStringLiteral("所处片区"))] = customerArea(c);
+        row[def.indexOf(QStringLiteral("所处街区"))] = QStringLiteral("街区%1").arg(c % 40 + 1);
+        store.insert(row);
+    }
+    tx.commit();
+}
+
+void createSalespeople(Session &session)
+{
+    const MasterTableDef &def = staffTable();
+    MasterTableStore store(session, def);
+    TransactionGuard tx(session);
+    for (int i = 0; i < kSalespeople; ++i) {
+        MasterRow row(def.columns.size());
+        row[def.indexOf(QStringLiteral("客服代号"))] = QStringLiteral("Y%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        row[def.indexOf(QStringLiteral("业务员姓名"))] = salespersonName(i);
+        row[def.indexOf(QStringLiteral("所属片区"))] = customerArea(i);
         store.insert(row);
     }
     tx.commit();

@@ -48,11 +48,14 @@ QString goodsName(int i);
 double goodsCost(int i);
 QString customerCode(int i);
 QString customerName(int i);
+QString customerArea(int i);          // 所处片区 of a customer, 所属片区 of a salesperson
+QString salespersonName(int i);       // customers are served by salesperson (customer % kSalespeople)
 QString supplierCode(int i);
 QString supplierName(int i);
 QString warehouseName(int w);
 QString accountName(int a);           // 现金, 工商银行, 建设银行
 inline constexpr int kAccounts = 3;
+inline constexpr int kSalespeople = 20;
 
 // A SQLite file (PostgreSQL: ConnectionSettings::postgres).
 ConnectionSettings sqliteSettings(const QString &file);
@@ -75,6 +78,7 @@ void createWarehouses(Session &session, int count);
 // classes in turn.
 void createCustomers(Session &session, int count);
 void createSuppliers(Session &session, int count);
+void createSalespeople(Session &session);
 // The money accounts through the basic lists, with their opening amounts.
 void createAccounts(Session &session);
 

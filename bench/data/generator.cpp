@@ -91,6 +91,7 @@ private:
             createCategories(m_s, m_z);
             createAccounts(m_s);
             createSuppliers(m_s, m_z.suppliers);
+            createSalespeople(m_s);
             createCustomers(m_s, m_z.customers);
             tx.commit();
         }
@@ -239,6 +240,7 @@ private:
         b.header.partnerName = customerName(customer);
         b.header.account = accountName(customer % kAccounts);
         b.header.summary = QStringLiteral("销售");
+        b.header.salesperson = salespersonName(customer % kSalespeople);
         std::vector<int> taken;
         for (int i = 0; i < lines; ++i) {
             int g = -1;

@@ -1,3 +1,4 @@
+#include "common/clock.h"
 #include "common/error.h"
 #include "common/helpers.h"
 #include "documents/bill_store.h"
@@ -248,6 +249,49 @@ TEST_F(BillStoreTest, NewNumbersNeverCollide)
     EXPECT_NE(ra.number, rb.number);
     EXPECT_TRUE(rb.renumbered);
     EXPECT_EQ(count(QStringLiteral("进货主")), 2);
+}
+
+TEST_F(BillStoreTest, ANumberIsIssuedOnlyOnce)
+{
+    BillStore store(db(), BillKind::PurchaseReceipt);
+    const QString abandoned = store.newNumber(); // a bill started and never saved
+    Bill a = receipt({line(1, "B01", "瓶", 1, 1)});
+    const QString deleted = store.save(a, false).number;
+    store.remove(deleted);
+    Bill b = receipt({line(1, "B01", "瓶", 1, 1)});
+    const QString next = store.save(b, false).number;
+    EXPECT_LT(abandoned, deleted);
+    EXPECT_LT(deleted, next);
+    EXPECT_EQ(next, MakeBillNo(QStringLiteral("J"), Clock::now().addSecs(2)));
+}
+
+// Un-audit names the audited version it was shown: un-audited, changed and audited again
+// elsewhere in between, the bill is refused.
+TEST_F(BillStoreTest, UnauditNamesTheVersionItWasShown)
+{
+    BillStore store(db(), BillKind::PurchaseReceipt);
+    Bill b = receipt({line(1, "B01", "瓶", 5, 1)});
+    const QString number = store.save(b, false).number;
+    store.audit(number);
+    const BillStamp shown = BillStamp::of(store.load(number).header);
+
+    store.unaudit(number);
+    Bill changed = store.load(number);
+    changed.header.time = QStringLiteral("10:00:00");
+    store.save(changed, true);
+    store.audit(number);
+    const QString refusal = QStringLiteral("单据[%1]在你打开后已经被修改过了,请重新打开此单据!").arg(number);
+    for (auto command : {&BillStore::checkUnaudit, &BillStore::unaudit}) {
+        try {
+            (store.*command)(number, shown);
+            ADD_FAILURE() << "not refused";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), refusal);
+        }
+    }
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("一号仓"), QStringLiteral("B01")), 5);
+    store.unaudit(number, BillStamp::of(store.load(number).header));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("一号仓"), QStringLiteral("B01")), 0);
 }
 
 TEST_F(BillStoreTest, StockTakeAndTransferPostings)

@@ -138,6 +138,22 @@ TEST_F(ReceiptFormTest, DeleteBlanksALineThatTheSaveDrops)
     EXPECT_FALSE(q.next());
 }
 
+// 进价 of a receipt line is the price per base unit, also on a line of quantity 0.
+TEST_F(ReceiptFormTest, AQuantityZeroLineStoresThePricePerBaseUnit)
+{
+    auto f = open<Tfrm_input_modi>();
+    startBill(*f);
+    typeLine(*f, QStringLiteral("B01"), QStringLiteral("1"), QStringLiteral("0")); // 件 of 24 瓶 at 36.00
+    typeLine(*f, QStringLiteral("B02"), QStringLiteral("2"), QStringLiteral("0")); // 盒 of 10 支 at 5.00
+    ASSERT_TRUE(f->saveBill());
+    QSqlQuery q = db().run(QStringLiteral("select 件进价,进价 from 进货子 where 单号=? order by 序号"), {f->number()});
+    for (const auto &[perUnit, perBase] : {std::pair{36.0, 1.5}, std::pair{5.0, 0.5}}) {
+        ASSERT_TRUE(q.next());
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), perUnit);
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), perBase);
+    }
+}
+
 TEST_F(ReceiptFormTest, SaveRefusalsWriteNothing)
 {
     auto f = open<Tfrm_input_modi>();
@@ -358,6 +374,57 @@ TEST_F(ReceiptFormTest, DeleteAsksAndShowsTheLastBill)
     EXPECT_TRUE(messages().texts().contains(QStringLiteral("删除成功!")));
     EXPECT_EQ(count(QStringLiteral("进货主"), QStringLiteral("单号=?"), {second}), 0);
     EXPECT_EQ(f->number(), first);
+}
+
+// Another workstation deletes or saves again the bill a form shows: the form's commands do not
+// reach a different bill, and a deleted bill's number is not given to the next one.
+TEST_F(ReceiptFormTest, CommandsActOnlyOnTheBillTheFormLoaded)
+{
+    const QDateTime started = Clock::now();
+    const QString gone = saveReceipt({{QStringLiteral("B01"), QStringLiteral("瓶"), 1, 1}});
+    auto f = open<Tfrm_input_modi>();
+    click(*f, "TBO1B");
+    ASSERT_EQ(f->number(), gone);
+
+    docs::BillStore other(db(), docs::BillKind::PurchaseReceipt);
+    other.remove(gone);
+    Clock::setFixed(started); // the next bill is started in the same second
+    const QString next = saveReceipt({{QStringLiteral("B02"), QStringLiteral("支"), 1, 1}});
+    EXPECT_NE(next, gone);
+    messages().answer(true);
+    click(*f, "TBO17C");
+    EXPECT_EQ(messages().lastText(), QStringLiteral("单据[%1]不存在!").arg(gone));
+    EXPECT_EQ(count(QStringLiteral("进货主"), QStringLiteral("审核标志=1")), 0);
+
+    // Saved again elsewhere since the form loaded it: delete, audit and modify are refused.
+    f = open<Tfrm_input_modi>();
+    click(*f, "TBO1B");
+    ASSERT_EQ(f->number(), next);
+    docs::Bill changed = other.load(next);
+    changed.header.time = QStringLiteral("10:00:00");
+    changed.lines.first().quantity = 7;
+    other.save(changed, true);
+    const QString refusal = QStringLiteral("单据[%1]在你打开后已经被修改过了,请重新打开此单据!").arg(next);
+    click(*f, "TBO19C");
+    EXPECT_EQ(messages().lastText(), refusal);
+    click(*f, "TBO17C");
+    EXPECT_EQ(messages().lastText(), refusal);
+    EXPECT_EQ(count(QStringLiteral("进货主"), QStringLiteral("单号=? and 审核标志=0"), {next}), 1);
+
+    // Modify loads the bill again; saved elsewhere before the form saves it, the save is refused.
+    click(*f, "TBO18C");
+    EXPECT_EQ(cell(*f, 0, Col::Quantity), QStringLiteral("7"));
+    changed.header.time = QStringLiteral("10:05:00");
+    other.save(changed, true);
+    EXPECT_FALSE(f->saveBill());
+    EXPECT_EQ(messages().lastText(), refusal);
+    EXPECT_TRUE(f->isEditing());
+    click(*f, "SBO2BC");
+
+    // Loaded again, the bill is what the form acts on.
+    click(*f, "TBO1B");
+    click(*f, "TBO17C");
+    EXPECT_EQ(messages().lastText(), QStringLiteral("应付款已生成!审核成功."));
 }
 
 TEST_F(ReceiptFormTest, GoodsPickerTakesOneOrImportsSeveral)

@@ -3,4 +3,5 @@ tavomi_test(test_documents_ui DB SOURCES
   documents_ui/form_fixture.h
   documents_ui/document_form_test.cpp
   documents_ui/lookup_form_test.cpp
-  documents_ui/sales_form_test.cpp)
+  documents_ui/sales_form_test.cpp
+  documents_ui/order_form_test.cpp)

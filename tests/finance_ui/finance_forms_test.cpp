@@ -4,7 +4,9 @@
 #include "ui/common/data_grid.h"
 #include "ui/finance/bank_forms.h"
 #include "ui/finance/settlement_forms.h"
+#include "ui/masterdata/partner_picker.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -12,6 +14,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 using namespace tavomi;
 using namespace tavomi::finance;
@@ -252,4 +256,144 @@ TEST_F(FinanceFormsTest, PaymentDesk)
     EXPECT_EQ(count(QStringLiteral("采购应付款表"), QStringLiteral("付清状态=?"), {kStatePending}), 1);
     EXPECT_EQ(count(QStringLiteral("采购应付款表"), QStringLiteral("处理单据='R1' and 付清状态=?"), {kStateSettled}), 1);
     EXPECT_DOUBLE_EQ(accountBalance(db(), QStringLiteral("现金")), 1000);
+}
+
+namespace {
+
+// Presses the form's partner button, finds the partner by name in the picker that opens and takes
+// it with a double click on its row; returns the picker's caption ("" when none opened).
+QString pickThroughPicker(QWidget *form, const QString &name)
+{
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto *picker = qobject_cast<PartnerPicker *>(QApplication::activeModalWidget());
+        if (!picker) {
+            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                other->reject();
+            return;
+        }
+        caption = picker->windowTitle();
+        for (const QChar c : name)
+            QTest::sendKeyEvent(QTest::Click, picker->searchBox(1), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTableView *view = picker->grid()->view();
+        if (picker->grid()->totalRows() != 1) {
+            picker->reject();
+            return;
+        }
+        const QPoint row = view->visualRect(view->model()->index(0, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        if (picker->isVisible())
+            picker->reject();
+    });
+    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    return caption;
+}
+
+} // namespace
+
+// Every money form's partner button: the picker puts the partner's name into the partner box
+// (the money tables know partners by name) and touches no other box.
+TEST_F(FinanceFormsTest, PartnerPickersFillThePartnerBoxOnly)
+{
+    addSupplier(QStringLiteral("GY"), QStringLiteral("永辉批发"));
+    db().execute(QStringLiteral("insert into 采购应付款表(订单号,处理单据,供应商,应付款编码,发生日期,付款日期,应付金额,去零头,已付金额,还欠进货款,录入日期,付清状态) "
+                                "values('','J1','永辉批发','YF1','2026-03-15','2026-03-15',100,0,0,100,'2026-03-15','未付清')"));
+    struct Side
+    {
+        const SettlementForms *forms;
+        QString partner;
+        QString pickerCaption;
+        int openItems;
+    };
+    const Side sides[] = {{&receivableForms(), QStringLiteral("华联超市"), QStringLiteral("客户档案浏览"), 2},
+                          {&payableForms(), QStringLiteral("永辉批发"), QStringLiteral("供应商档案浏览"), 1}};
+    auto box = [](QWidget *form, const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name))->text(); };
+    for (const Side &side : sides) {
+        const SettlementForms &f = *side.forms;
+        SCOPED_TRACE(f.itemListForm.toStdString());
+        {
+            ItemListForm list(f);
+            list.show();
+            EXPECT_EQ(pickThroughPicker(&list, side.partner), side.pickerCaption);
+            EXPECT_EQ(box(&list, "Edit2"), side.partner);
+            EXPECT_EQ(box(&list, "Edit3"), QString()); // 处理单据
+            EXPECT_EQ(list.grid()->totalRows(), side.openItems);
+        }
+        {
+            MoneyListForm list(f);
+            list.show();
+            EXPECT_EQ(pickThroughPicker(&list, side.partner), side.pickerCaption);
+            EXPECT_EQ(box(&list, "Edit1"), side.partner);
+            EXPECT_EQ(box(&list, "Edit3"), QString()); // 备注
+            EXPECT_EQ(box(&list, "Edit4"), QString()); // 处理单号
+        }
+        {
+            CashDeskDialog desk(f);
+            desk.show();
+            messages().shown.clear();
+            EXPECT_EQ(pickThroughPicker(&desk, side.partner), side.pickerCaption);
+            EXPECT_EQ(box(&desk, "Edit4"), side.partner);
+            EXPECT_EQ(box(&desk, "Edit3"), QStringLiteral("系统操作员")); // 经手人
+            EXPECT_EQ(desk.table()->rowCount(), side.openItems);
+            EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+        }
+        {
+            ManualItemDialog dialog(f, QString());
+            dialog.show();
+            EXPECT_EQ(pickThroughPicker(&dialog, side.partner), side.pickerCaption);
+            EXPECT_EQ(box(&dialog, "Edit4"), side.partner);
+            EXPECT_EQ(box(&dialog, "Edit3"), QString()); // 单号
+            dialog.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("10"));
+            dialog.save();
+            EXPECT_EQ(messages().lastText(), QStringLiteral("保存成功！"));
+            EXPECT_EQ(count(f.d->itemTable, QStringLiteral("%1=? and %2=10").arg(f.d->itemPartner, f.d->itemAmount), {side.partner}), 1);
+        }
+    }
+}
+
+// Row colours of the money lists: purple on yellow (settled, audited), purple on aqua (waiting for
+// the audit of its money), red text for a negative amount owed or a negative balance.
+TEST_F(FinanceFormsTest, ListRowsAreColouredByTheirState)
+{
+    const QString sql = QStringLiteral("insert into 销售应收款表(订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,应收款,去零头,已收款,欠款,录入日期,付清状态) "
+                                       "values('',?,'华联超市',?,'2026-03-15','2026-03-15',50,0,50,0,'2026-03-15',?)");
+    db().execute(sql, {QStringLiteral("X2"), QStringLiteral("YS3"), kStateSettled});
+    db().execute(sql, {QStringLiteral("X3"), QStringLiteral("YS4"), kStatePending});
+    db().execute(QStringLiteral("insert into 销售收款表(客户名称,收款单编码,收款日期,收款金额,审核标志,处理单号) values('华联超市',?,'2026-03-15',10,?,'X1')"),
+                 {QStringLiteral("SK1"), 1});
+    db().execute(QStringLiteral("insert into 销售收款表(客户名称,收款单编码,收款日期,收款金额,审核标志,处理单号) values('华联超市',?,'2026-03-15',10,?,'X1')"),
+                 {QStringLiteral("SK2"), 0});
+    db().execute(QStringLiteral("insert into 现金明细表(自动编码,编码,日期,业务类型,借方发生,贷方发生,余额,备注,审核状态,流水号) "
+                                "values('Z1','SK1','2026-03-15','销售收款出入',0,5,-5,'现金','1',1)"));
+    const QColor yellow(255, 255, 0), aqua(0, 255, 255), purple(128, 0, 128), red(255, 0, 0), tooltip(255, 255, 225);
+    auto colours = [](DataGrid *grid, const QString &keyColumn, const QString &key) {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->value(r, keyColumn).toString() == key) {
+                const QModelIndex i = grid->model()->index(r, 0);
+                return std::pair(grid->model()->data(i, Qt::BackgroundRole).value<QColor>(),
+                                 grid->model()->data(i, Qt::ForegroundRole).value<QColor>());
+            }
+        ADD_FAILURE() << "no row " << key.toStdString();
+        return std::pair(QColor(), QColor());
+    };
+    ItemListForm items(receivableForms());
+    const struct
+    {
+        const char *bill;
+        QColor background;
+        QColor text;
+    } cases[] = {{"X1", QColor(), QColor()}, {"T1", QColor(), red}, {"X2", yellow, purple}, {"X3", aqua, purple}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bill);
+        EXPECT_EQ(colours(items.grid(), QStringLiteral("处理单据"), QString::fromLatin1(c.bill)), std::pair(c.background, c.text));
+    }
+
+    MoneyListForm money(receivableForms());
+    EXPECT_EQ(colours(money.grid(), QStringLiteral("收款单编码"), QStringLiteral("SK1")), std::pair(yellow, purple));
+    EXPECT_EQ(colours(money.grid(), QStringLiteral("收款单编码"), QStringLiteral("SK2")), std::pair(QColor(), QColor()));
+
+    BankLedgerForm ledger;
+    ledger.accountCombo()->setCurrentText(QStringLiteral("现金"));
+    EXPECT_EQ(colours(ledger.grid(), QStringLiteral("编码"), QStringLiteral("SK1")), std::pair(tooltip, red));
 }

@@ -177,16 +177,16 @@ TEST_F(GoodsServiceTest, ChangeKeepsTheUnitSchemeOfGoodsUsedInBillsAndCanRetire)
     GoodsInput in = newGoods(QString(), QString(), QStringLiteral("五香瓜子"));
     in.code = code;
     in.shorthand = QStringLiteral("WXGZ");
-    in.units = {QStringLiteral("斤"), kNoUnit, kNoUnit, QStringLiteral("1"), QStringLiteral("1")};
 
-    // Used in a customer order: the scheme stays.
+    // Used in a customer order: the stored scheme (as the editor shows it) goes through unchanged.
     db().execute(QStringLiteral("insert into 客户订单子(单号,编码) values('DD1',?)"), {code});
+    db().execute(QStringLiteral("update 商品 set 小包装=300 where 编码=?"), {code}); // kept while 柜组 stays
     in.retired = true;
     changeGoods(db(), in);
     QVariantMap g = loadGoods(db(), code);
     EXPECT_EQ(g.value(QStringLiteral("品名")).toString(), QStringLiteral("五香瓜子"));
     EXPECT_EQ(g.value(QStringLiteral("柜组")).toString(), QStringLiteral("1件*12袋*24包"));
-    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("小包装")).toDouble(), 288);
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("小包装")).toDouble(), 300);
     EXPECT_EQ(g.value(QStringLiteral("淘汰否")).toString(), QStringLiteral("是"));
     // Retired goods are no longer found by the bills' goods lookup.
     EXPECT_FALSE(SearchGoods(db(), QStringLiteral("五香")).next());
@@ -194,17 +194,44 @@ TEST_F(GoodsServiceTest, ChangeKeepsTheUnitSchemeOfGoodsUsedInBillsAndCanRetire)
     EXPECT_EQ(db().scalar(QStringLiteral("select 货位 from 库存 where 编码=?"), {code}).toString(), QStringLiteral("一号仓"));
     EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容=?"), {QStringLiteral("修改商品资料,商品名修改为:五香瓜子")}),
               1);
+}
 
-    // Not used any more: the new scheme is written, all unit columns together.
-    db().execute(QStringLiteral("delete from 客户订单子"));
-    in.retired = false;
-    changeGoods(db(), in);
-    g = loadGoods(db(), code);
-    EXPECT_EQ(g.value(QStringLiteral("柜组")).toString(), QStringLiteral("1斤"));
-    EXPECT_EQ(g.value(QStringLiteral("单位")).toString(), QStringLiteral("斤*1"));
-    EXPECT_EQ(g.value(QStringLiteral("大包装")).toString(), QStringLiteral("斤"));
-    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("小包装")).toDouble(), 1);
-    EXPECT_EQ(g.value(QStringLiteral("淘汰否")).toString(), QStringLiteral("否"));
+// A new unit scheme keeps 大包装 (the largest unit) and is refused while stock or bills count
+// in the old smallest unit; otherwise 单位, 柜组, 换算数 and 小包装 change together.
+TEST_F(GoodsServiceTest, UnitSchemeChangesKeepTheLargestUnitAndTheCountedStock)
+{
+    const QString code = tavomi::addGoods(db(), newGoods(QStringLiteral("0100"), QStringLiteral("001"), QStringLiteral("瓜子")));
+    auto change = [&](const UnitChoice &units) -> QString {
+        GoodsInput in = newGoods(QString(), QString(), QStringLiteral("瓜子"));
+        in.code = code;
+        in.units = units;
+        try {
+            changeGoods(db(), in);
+        } catch (const FieldError &e) {
+            return e.column() + QLatin1Char(':') + e.message();
+        }
+        return QString();
+    };
+    const UnitChoice sixBags = {QStringLiteral("件"), QStringLiteral("袋"), kNoUnit, QStringLiteral("6"), QStringLiteral("1")};
+    const UnitChoice pounds = {QStringLiteral("斤"), kNoUnit, kNoUnit, QStringLiteral("1"), QStringLiteral("1")};
+    const QString locked = kUnitsField + QLatin1Char(':') + kUnitSchemeLockedText;
+
+    db().execute(QStringLiteral("update %1 set 数量=24 where 编码=?").arg(db().quoteName(QStringLiteral("一号仓"))), {code});
+    EXPECT_EQ(change(sixBags), locked);
+    db().execute(QStringLiteral("update %1 set 数量=0 where 编码=?").arg(db().quoteName(QStringLiteral("一号仓"))), {code});
+    db().execute(QStringLiteral("insert into 盘点子(单号,编码) values('PD1',?)"), {code});
+    EXPECT_EQ(change(sixBags), locked);
+    db().execute(QStringLiteral("delete from 盘点子"));
+    EXPECT_EQ(change(pounds), kUnitsField + QLatin1Char(':') + kLargestUnitFixedText.arg(QStringLiteral("件")));
+    EXPECT_EQ(loadGoods(db(), code).value(QStringLiteral("柜组")).toString(), QStringLiteral("1件*12袋*24包"));
+
+    EXPECT_EQ(change(sixBags), QString());
+    const QVariantMap g = loadGoods(db(), code);
+    EXPECT_EQ(g.value(QStringLiteral("柜组")).toString(), QStringLiteral("1件*6袋"));
+    EXPECT_EQ(g.value(QStringLiteral("单位")).toString(), QStringLiteral("袋*6"));
+    EXPECT_EQ(g.value(QStringLiteral("换算数")).toString(), QStringLiteral("件袋"));
+    EXPECT_EQ(g.value(QStringLiteral("大包装")).toString(), QStringLiteral("件"));
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("小包装")).toDouble(), 6);
 }
 
 TEST_F(GoodsServiceTest, OwnBarcodeIsAcceptedWhenChanging)

@@ -1,3 +1,5 @@
+#include "common/error.h"
+#include "common/identity.h"
 #include "common/permissions.h"
 #include "masterdata/category_service.h"
 #include "masterdata/goods_service.h"
@@ -5,16 +7,22 @@
 #include "support/test_db.h"
 #include "ui/masterdata/category_tree.h"
 #include "ui/masterdata/goods_list_model.h"
+#include "ui/common/data_grid.h"
 #include "ui/masterdata/hwxx_info_frm.h"
+#include "ui/masterdata/product_frm.h"
 #include "ui/masterdata/spzl_frm.h"
 #include "ui/masterdata/splebei_new_frm.h"
 #include "ui/masterdata/tree_check_frm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace tavomi;
 using tavomi::test::DbTest;
@@ -194,6 +202,67 @@ TEST_F(GoodsListTest, LargeListsAreFetchedInChunks)
     while (f.model()->canFetchMore())
         f.model()->fetchMore();
     EXPECT_EQ(f.model()->rowCount(), 603);
+}
+
+// The goods forms' captions, and the name the export offers.
+TEST_F(GoodsListTest, CaptionsAndExportName)
+{
+    Tfrm_spzl list;
+    TFrm_product editor;
+    editor.startAdd();
+    Tfrm_splebei_new categories;
+    Tfrm_tree_check picker;
+    EXPECT_EQ(QStringList({list.windowTitle(), editor.windowTitle(), categories.windowTitle(), picker.windowTitle()}),
+              QStringList({QStringLiteral("商品资料管理"), QStringLiteral("商品资料管理"), QStringLiteral("类别名称"),
+                           QStringLiteral("类别选择")}));
+    QString offered;
+    setExportFileChooser([&offered](const QString &name) {
+        offered = name;
+        return QString();
+    });
+    list.exportList();
+    setExportFileChooser({});
+    EXPECT_EQ(offered, QStringLiteral("商品信息"));
+}
+
+// "增加品类" opens the category editor for users who keep the goods only; the editor's engine
+// refuses the others too.
+TEST_F(GoodsListTest, AddingACategoryNeedsTheGoodsRight)
+{
+    addUser(QStringLiteral("0002"), QStringLiteral("张三"), {QStringLiteral("可查看商品进价")});
+    for (const QString &user : {QStringLiteral("0002"), QString(kAdminWorkNumber)}) {
+        SCOPED_TRACE(user.toStdString());
+        loginAs(user);
+        messages().shown.clear();
+        Tfrm_spzl f;
+        QString opened;
+        QTimer::singleShot(0, &f, [&opened] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = d->windowTitle();
+                d->reject();
+            }
+        });
+        QTest::mouseClick(f.button(QStringLiteral("增加品类")), Qt::LeftButton);
+        const bool allowed = user == kAdminWorkNumber;
+        EXPECT_EQ(opened, allowed ? QStringLiteral("类别名称") : QString());
+        EXPECT_EQ(messages().lastText(), allowed ? QString() : kNoRightText);
+    }
+
+    loginAs(QStringLiteral("0002"));
+    const std::function<void()> commands[] = {
+        [&] { addCategory(db(), QString(), QStringLiteral("02"), QStringLiteral("饮料")); },
+        [&] { renameCategory(db(), QStringLiteral("01"), QStringLiteral("副食")); },
+        [&] { deleteCategory(db(), QStringLiteral("0101")); },
+    };
+    for (const auto &command : commands) {
+        try {
+            command();
+            ADD_FAILURE() << "accepted";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), kNoRightText);
+        }
+    }
+    EXPECT_EQ(categoryEntries(db()), QStringList({QStringLiteral("炒货(0101)"), QStringLiteral("食品(01)")}));
 }
 
 using CategoryFormsTest = DbTest;

@@ -254,6 +254,33 @@ TEST_F(PickerTest, PickersHandBackCodeAndName)
     EXPECT_TRUE(FormRegistry::contains(QStringLiteral("Tfrm_check_khzl")));
 }
 
+// A caller must name both of its boxes, each one it really has: otherwise no picker opens and the
+// wiring fault is reported, rather than a code or name landing in some other box.
+TEST_F(PickerTest, CallersMustNameTheirBoxes)
+{
+    addCustomer(QStringLiteral("ZS"), QStringLiteral("张三"));
+    QWidget caller;
+    auto *name = new QLineEdit(&caller);
+    name->setObjectName(QStringLiteral("Edit3"));
+    const QList<QStringList> wrong = {{}, {S("Edit3")}, {S(), S()}, {S("Edit4"), S("Edit3")}};
+    for (const QStringList &targets : wrong) {
+        SCOPED_TRACE(targets.join(QLatin1Char(',')).toStdString());
+        bool opened = false;
+        QTimer::singleShot(0, &caller, [&opened] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = true;
+                d->reject();
+            }
+        });
+        messages().shown.clear();
+        ASSERT_TRUE(FormRegistry::open(QStringLiteral("Tfrm_check_khzl"), &caller, targets));
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(messages().lastText(), kPickerTargetsMissing);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(name->text(), QString());
+}
+
 using MemberTest = DbTest;
 
 TEST_F(MemberTest, DuplicateCardRefusedAndGenderLoadedOnClick)

@@ -157,6 +157,35 @@ TEST_F(ProductFormTest, ChangingGoodsUsedInBillsHidesTheUnitStep)
     EXPECT_EQ(messages().lastText(), QStringLiteral("当前无资料可修改!"));
 }
 
+// Changing goods: the largest unit stays (it is 大包装); smaller units may be added while no
+// stock or bill counts in the old smallest unit, else the unit step is not offered.
+TEST_F(ProductFormTest, ChangingGoodsKeepsTheLargestUnit)
+{
+    addGoods(QStringLiteral("B0100001"), QStringLiteral("瓜子"));
+    addGoods(QStringLiteral("B0100002"), QStringLiteral("花生"));
+    db().execute(QStringLiteral("update %1 set 数量=5 where 编码='B0100002'").arg(db().quoteName(QStringLiteral("一号仓"))));
+
+    TFrm_product f;
+    ASSERT_TRUE(f.startChange(QStringLiteral("B0100001"), {QStringLiteral("食品(01)")}));
+    ASSERT_TRUE(f.unitStepVisible());
+    EXPECT_FALSE(f.unitList(1)->isEnabled());
+    EXPECT_EQ(f.unitList(1)->currentText(), QStringLiteral("个"));
+    choose(f.unitList(2), QStringLiteral("支"));
+    type(f.ratioBox(1), QStringLiteral("10"));
+    messages().answer(true);
+    f.save();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    const QVariantMap g = loadGoods(db(), QStringLiteral("B0100001"));
+    EXPECT_EQ(QStringList({g.value(QStringLiteral("柜组")).toString(), g.value(QStringLiteral("单位")).toString(),
+                           g.value(QStringLiteral("大包装")).toString(), g.value(QStringLiteral("换算数")).toString()}),
+              QStringList({QStringLiteral("1个*10支"), QStringLiteral("支*10"), QStringLiteral("个"), QStringLiteral("个支")}));
+    EXPECT_DOUBLE_EQ(g.value(QStringLiteral("小包装")).toDouble(), 10);
+
+    TFrm_product stocked;
+    ASSERT_TRUE(stocked.startChange(QStringLiteral("B0100002"), {QStringLiteral("食品(01)")}));
+    EXPECT_FALSE(stocked.unitStepVisible());
+}
+
 TEST_F(ProductFormTest, PurchasePriceIsHiddenWithoutTheRight)
 {
     addUser(QStringLiteral("0002"), QStringLiteral("张三"), {QStringLiteral("增加管理商品")});

@@ -1,5 +1,6 @@
 #include "common/messages.h"
 #include "common/program_folder.h"
+#include "reports/report_def.h"
 #include "ui/common/report_designer.h"
 #include "ui/common/report_view.h"
 
@@ -47,6 +48,14 @@ ReportData billData(int lines)
     return d;
 }
 
+QStringList reportTemplates()
+{
+    QStringList out;
+    for (const tavomi::reports::ReportDef &d : tavomi::reports::allReports())
+        out << d.detailType.templatePath << d.summaryType.templatePath;
+    return out;
+}
+
 class ReportViewTest : public ::testing::Test
 {
 protected:
@@ -89,6 +98,9 @@ TEST_F(ReportViewTest, EveryDefaultTemplateRendersToPdf)
         const QString keep = qEnvironmentVariable("TAVOMI_REPORT_SAMPLES");
         if (!keep.isEmpty())
             QFile::copy(pdf, QDir(keep).filePath(QFileInfo(t).completeBaseName() + QStringLiteral(".pdf")));
+        // The reports' templates bind the reports' own data (their tests check them).
+        if (reportTemplates().contains(t))
+            continue;
         const QString html = renderReportHtml(t, billData(3));
         EXPECT_FALSE(html.contains(QStringLiteral("[?"))) << t.toStdString() << ": a field the data does not bind";
     }

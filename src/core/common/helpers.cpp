@@ -3,9 +3,11 @@
 #include <QSet>
 
 #include "common/clock.h"
+#include "common/command.h"
 #include "common/error.h"
 #include "common/schema.h"
 #include "common/session.h"
+#include "common/transaction.h"
 
 #include <QRegularExpression>
 
@@ -34,25 +36,44 @@ QString MakeFreeBillNo(Session &session, const QString &prefix, const QString &t
 {
     if (!schema::findTable(table))
         throw Error(QStringLiteral("未知的单据表：%1").arg(table));
-    // Workstations of a shared server take numbers of one table one at a time, until their
-    // command ends (SQLite writers are one at a time already).
-    if (session.isPostgres() && session.inTransaction())
-        session.run(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {table});
-    const QDateTime start = Clock::now();
-    const QString first = MakeBillNo(prefix, start);
-    // The numbers of the next day that are taken, in one read: fixed-width digits sort in time order.
-    QSqlQuery &q = session.runCached(QStringLiteral("select %2 from %1 where %2>=? and %2<=? and length(%2)=? order by %2").arg(table, column),
-                                     {first, MakeBillNo(prefix, start.addSecs(86399)), int(first.size())});
-    QSet<QString> taken;
-    while (q.next())
-        taken.insert(q.value(0).toString());
-    q.finish();
-    for (int i = 0; i < 86400; ++i) {
-        const QString number = MakeBillNo(prefix, start.addSecs(i));
-        if (!taken.contains(number))
+    // One command of its own when the caller has none: the number is recorded as issued at once.
+    return runCommand(session, [&] {
+        TransactionGuard tx(session);
+        // Workstations of a shared server take numbers of one table one at a time, until their
+        // command ends (SQLite writers are one at a time already).
+        if (session.isPostgres())
+            session.run(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {table});
+        // The highest number ever issued for this table and prefix: numbers move past it, so a
+        // number is never issued twice, not even after its bill was deleted.
+        const QString highest = session.scalar(QStringLiteral("select 最大单号 from 单号记录 where 表名=? and 前缀=?"), {table, prefix})
+                                    .toString();
+        QDateTime start = Clock::now();
+        const QString now = MakeBillNo(prefix, start);
+        if (highest.size() == now.size() && highest.startsWith(prefix) && highest >= now) {
+            const QDateTime issued = QDateTime::fromString(highest.mid(prefix.size()), QStringLiteral("yyyyMMddHHmmss"));
+            if (issued.isValid())
+                start = issued.addSecs(1);
+        }
+        const QString first = MakeBillNo(prefix, start);
+        // Numbers taken in the table itself (written before numbers were recorded, or imported),
+        // over the next day, in one read: fixed-width digits sort in time order.
+        QSqlQuery &q = session.runCached(QStringLiteral("select %2 from %1 where %2>=? and %2<=? and length(%2)=? order by %2").arg(table, column),
+                                         {first, MakeBillNo(prefix, start.addSecs(86399)), int(first.size())});
+        QSet<QString> taken;
+        while (q.next())
+            taken.insert(q.value(0).toString());
+        q.finish();
+        for (int i = 0; i < 86400; ++i) {
+            const QString number = MakeBillNo(prefix, start.addSecs(i));
+            if (taken.contains(number))
+                continue;
+            if (session.execute(QStringLiteral("update 单号记录 set 最大单号=? where 表名=? and 前缀=?"), {number, table, prefix}) == 0)
+                session.execute(QStringLiteral("insert into 单号记录(表名,前缀,最大单号) values(?,?,?)"), {table, prefix, number});
+            tx.commit();
             return number;
-    }
-    throw Error(QStringLiteral("无法生成新的单号"));
+        }
+        throw Error(QStringLiteral("无法生成新的单号"));
+    });
 }
 
 QString checkWarehouseTableName(const QString &name)

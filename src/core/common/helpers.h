@@ -18,7 +18,9 @@ void AddOperationLog(Session &session, const QString &computerName, const QStrin
 // Prefix + yyyyMMdd + HHmmss of the given moment (default: the clock's now).
 QString MakeBillNo(const QString &prefix);
 QString MakeBillNo(const QString &prefix, const QDateTime &when);
-// A number that is free in table.column: starts at now and moves on a second while it is taken.
+// A number for table.column that was never issued before: starts at now, or a second past the
+// highest number issued for the table and prefix, and moves on a second while it is taken. The
+// number is recorded as issued (in the caller's transaction, or a command of its own).
 QString MakeFreeBillNo(Session &session, const QString &prefix, const QString &table,
                        const QString &column = QStringLiteral("单号"));
 
@@ -33,6 +35,8 @@ QString checkWarehouseTableName(const QString &name);
 QSqlQuery SearchGoods(Session &session, const QString &text, int limit = 0);
 // How many goods the goods picker lists for one search.
 inline constexpr int kGoodsPickerRows = 500;
+// The condition on 商品 that keeps the goods not retired.
+inline const QString kActiveGoods = QStringLiteral("(淘汰否 is null or 淘汰否<>'是')");
 
 // "like" that ignores ASCII case on every engine.
 QString likeOperator(const Session &session);

@@ -14,6 +14,7 @@ struct LoginIdentity
     QString workNumber;
     QString userName;
     QString site;
+    QString salesSite; // the sales site (站点) a front counter sells for; the login leaves it empty
     QString loginDate;
     QString loginTime;
     QString companyName;

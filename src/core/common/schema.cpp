@@ -155,6 +155,8 @@ QList<Table> buildTables()
     add(QStringLiteral("采购订单报表1"), order + QStringLiteral(",日期"));
     add(QStringLiteral("销售订单报表1"), order + QStringLiteral(",日期"));
 
+    // the highest bill number issued per table and prefix
+    add(QStringLiteral("单号记录"), QStringLiteral("表名,前缀,最大单号"));
     add(QStringLiteral("tavomi_schema"), QStringLiteral("version:i"));
     return t;
 }
@@ -177,6 +179,8 @@ QList<Index> indexes()
         out.append({m, QStringLiteral("单号"), true});
         out.append({m, QStringLiteral("日期"), false});
         out.append({m, QStringLiteral("审核标志"), false});
+        // the reports read audited bills of a date range
+        out.append({m, QStringLiteral("审核标志,日期"), false});
     }
     out.append({QStringLiteral("盘点主"), QStringLiteral("单号"), true});
     out.append({QStringLiteral("盘点主"), QStringLiteral("盘点日期"), false});
@@ -198,6 +202,7 @@ QList<Index> indexes()
     out.append({QStringLiteral("期初库存表"), QStringLiteral("编码"), false});
     out.append({QStringLiteral("客户售价"), QStringLiteral("商品编码"), false});
     out.append({QStringLiteral("权限密码"), QStringLiteral("工号"), true});
+    out.append({QStringLiteral("单号记录"), QStringLiteral("表名,前缀"), true});
     out.append({QStringLiteral("日志"), QStringLiteral("日期"), false});
     out.append({QStringLiteral("销售应收款表"), QStringLiteral("订单号"), false});
     out.append({QStringLiteral("销售应收款表"), QStringLiteral("发生日期"), false});

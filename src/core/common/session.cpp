@@ -42,6 +42,17 @@ DbError failure(const QSqlError &e, const QString &sql = {})
 }
 } // namespace
 
+qint64 companyLockKey(const QString &schema)
+{
+    // Two positive halves, so that pg_locks shows them as they are (classid, objid).
+    quint32 hash = 2166136261u; // FNV-1a
+    for (const char c : schema.toUtf8()) {
+        hash ^= quint8(c);
+        hash *= 16777619u;
+    }
+    return (qint64(0x54415631) << 32) | qint64(hash & 0x7fffffffu);
+}
+
 QVariant nullText()
 {
     return QVariant(QMetaType::fromType<QString>());
@@ -104,6 +115,9 @@ void Session::open(const ConnectionSettings &settings)
         run(QStringLiteral("PRAGMA cache_size=-65536"));
     } else if (settings.isPostgres()) {
         run(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        const QString schema = scalar(QStringLiteral("select current_schema()")).toString();
+        if (!schema.isEmpty())
+            run(QStringLiteral("select pg_advisory_lock_shared(?)"), {companyLockKey(schema)});
     }
     m_depth = 0;
     m_rollbackOnly = false;

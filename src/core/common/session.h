@@ -80,4 +80,8 @@ private:
 // A typed NULL text value for binding.
 QVariant nullText();
 
+// PostgreSQL: every workstation holds this advisory lock, shared, while it is connected to a
+// company (the schema); restoring a backup takes it alone.
+qint64 companyLockKey(const QString &schema);
+
 } // namespace tavomi

@@ -99,10 +99,12 @@ QString MoneyToCapitals(double amount)
 
 namespace {
 
-// A value that is a whole number within 15 significant digits.
+// A value that is a whole number within 12 significant digits: a quantity in big units comes as
+// text of 15 digits (7 bottles of 24 are "0.291666666666667"), so its product is whole only
+// to about 13 digits.
 bool wholeNumber(double v, qint64 *out)
 {
-    const QString text = QString::number(v, 'g', 15);
+    const QString text = QString::number(v, 'g', 12);
     bool ok = false;
     const qint64 n = text.toLongLong(&ok);
     if (!ok)

@@ -20,6 +20,7 @@ struct BillLine
     QString name;          // 品名
     QString note;          // sales lines: 备注 / barcode
     double baseQuantity = 0; // filled on save and load
+    double basePrice = 0;    // price per base unit; filled on save
     double costPrice = 0;    // sales lines: the goods' cost price when saved
 };
 
@@ -45,6 +46,19 @@ struct BillHeader
     QString settleFlag;    // 结算标志
     QString deliveryDate;  // 交货日期
     QString doneFlag;      // 完成标志
+};
+
+// The saved version of a bill as a form loaded it: its date, time and operator as stored. Saving
+// a bill again (modify) stamps it anew, so a command that names the version it acts on is refused
+// when somebody changed the bill in between.
+struct BillStamp
+{
+    QString date;
+    QString time;
+    QString operatorName;
+
+    static BillStamp of(const BillHeader &header) { return {header.date, header.time, header.operatorName}; }
+    bool operator==(const BillStamp &) const = default;
 };
 
 struct Bill

@@ -51,6 +51,8 @@ QList<BillDescriptor> build()
                                  QStringLiteral("大单位"), QStringLiteral("件数量"), QStringLiteral("件进价"), QStringLiteral("金额"),
                                  QStringLiteral("金额合计"), QStringLiteral("操作员"), QStringLiteral("序号"), QStringLiteral("进率")};
     d.orderFieldCaption = QStringLiteral("订 单 号");
+    d.orderImport = QStringLiteral("Tfrm_khddexcel_input_excel");
+    d.orderImportHint = QStringLiteral("导入进货定单");
     d.summaryCaption = QStringLiteral("摘   要");
     d.lookupForm = QStringLiteral("Tfrm_locate_modi_input");
     d.lookupHint = QStringLiteral("进货单查询");
@@ -61,8 +63,9 @@ QList<BillDescriptor> build()
     order.kind = BillKind::PurchaseOrder;
     order.formName = QStringLiteral("Tfrm_cggl_modi");
     order.caption = QStringLiteral("采购订单管理");
-    order.heading = QStringLiteral("采购订单");
+    order.heading = QStringLiteral("采购订单开票");
     order.prefix = QStringLiteral("G");
+    order.deliveryDated = true;
     order.masterTable = QStringLiteral("采购订单主");
     order.lineTable = QStringLiteral("采购订单子");
     order.defaultWarehouseKey.clear();
@@ -70,15 +73,18 @@ QList<BillDescriptor> build()
     order.money = MoneyStep::None;
     order.orderMasterTable.clear();
     order.updatesCostPrice = false;
-    order.logNoun = QStringLiteral("采购订单");
+    order.logNoun = QStringLiteral("采购订单单据");
+    order.auditConfirmText = QStringLiteral("此订单还没有完成,您确实要强制审核单据吗？");
+    order.unauditConfirmText = QStringLiteral("此订单已经完成业务,您真的要反审单据吗？");
     order.closeQuestion = QStringLiteral("您现正在录入采购订单,要退出吗？");
-    order.summaryDefault = QStringLiteral("采购订单");
-    order.summaryItems = {QStringLiteral("采购订单")};
-    order.printTemplate = QStringLiteral("zcfrf/printreport_cggl_modi.frf");
+    order.summaryDefault = QStringLiteral("急单");
+    order.summaryItems = {QStringLiteral("急单"), QStringLiteral("普通"), QStringLiteral("一般")};
+    order.printTemplate = QStringLiteral("zcfrf/cggl_report_modi_new_1.frf");
     order.printTitle = QStringLiteral("采购订单");
     order.orderFieldCaption.clear();
-    order.lookupForm = QStringLiteral("Tfrm_locate_cggl_modi");
-    order.lookupHint = QStringLiteral("采购订单查询");
+    order.orderImport.clear();
+    order.lookupForm = QStringLiteral("Tfrm_cggl_locate_modi");
+    order.lookupHint = QStringLiteral("进货订单查询");
     order.permission = QStringLiteral("进货订单开票");
     out.append(order);
 
@@ -108,6 +114,7 @@ QList<BillDescriptor> build()
     ret.printTitle = QStringLiteral("采购退货信息报表");
     ret.printColumns.removeLast(); // no discount on the printed return
     ret.orderFieldCaption.clear();
+    ret.orderImport.clear();
     ret.summaryCaption = QStringLiteral("退货性质");
     ret.lookupForm = QStringLiteral("Tfrm_locate_retrn_modi");
     ret.lookupHint = QStringLiteral("采购退货单查询");
@@ -136,6 +143,7 @@ QList<BillDescriptor> build()
     oin.printTemplate = QStringLiteral("zcfrf/printreport_other_input.frf");
     oin.printTitle = QStringLiteral("其它入库单");
     oin.orderFieldCaption.clear();
+    oin.orderImport.clear();
     oin.lookupForm = QStringLiteral("Tfrm_locate_other_input");
     oin.lookupHint = QStringLiteral("其它入库单查询");
     oin.permission = QStringLiteral("其它入库开票");
@@ -285,31 +293,46 @@ QList<BillDescriptor> build()
 
     BillDescriptor shipment = sell;
     shipment.gridTitles = shipmentTitles;
+    shipment.orderFieldCaption = QStringLiteral("订 单 号");
+    shipment.orderImport = QStringLiteral("Tfrm_khddexcel");
+    shipment.orderImportHint = QStringLiteral("导入客户下的定单");
     shipment.printColumns = {QStringLiteral("公司名"), QStringLiteral("电话一"), QStringLiteral("单号"), QStringLiteral("品名"),
                          QStringLiteral("大单位"), QStringLiteral("件数量"), QStringLiteral("件售价"), QStringLiteral("金额"),
                          QStringLiteral("帐户"), QStringLiteral("金额合计"), QStringLiteral("操作员"), QStringLiteral("备注"),
                          QStringLiteral("序号"), QStringLiteral("进率"), QStringLiteral("主备注"), QStringLiteral("出货仓库")};
     out.append(shipment);
 
-    BillDescriptor corder = sell;
+    BillDescriptor corder = shipment;
     corder.kind = BillKind::CustomerOrder;
     corder.formName = QStringLiteral("Tfrm_xsdjgl_modi");
     corder.caption = QStringLiteral("客户订单管理");
-    corder.heading = QStringLiteral("客户订单");
+    corder.heading = QStringLiteral("客户订单管理");
     corder.prefix = QStringLiteral("DD");
+    corder.deliveryDated = true;
+    corder.orderFieldCaption.clear();
+    corder.orderImport.clear();
     corder.masterTable = QStringLiteral("客户订单主");
     corder.lineTable = QStringLiteral("客户订单子");
     corder.defaultWarehouseKey.clear();
     corder.posting = Posting::None;
     corder.money = MoneyStep::None;
     corder.orderMasterTable.clear();
-    corder.logNoun = QStringLiteral("客户订单");
+    corder.logNoun = QStringLiteral("销售订单单据");
+    corder.auditConfirmText = QStringLiteral("此订单还没有完成,你要强制审核吗？？");
+    corder.unauditConfirmText = QStringLiteral("此单据已完成,你真的要反审单据吗？");
+    corder.auditDoneFlag = QStringLiteral("未完成");
     corder.closeQuestion = QStringLiteral("您现正在录入客户订单,要退出吗？");
-    corder.summaryDefault = QStringLiteral("客户订单");
-    corder.summaryItems = {QStringLiteral("客户订单")};
-    corder.printTemplate = QStringLiteral("zcfrf/printreport_xsdjgl.frf");
+    corder.summaryDefault = QStringLiteral("一般");
+    corder.summaryItems = {QStringLiteral("一般"), QStringLiteral("急送"), QStringLiteral("有人订货")};
+    corder.summaryCaption = QStringLiteral("订单性质");
+    corder.unitHintPrefix = QStringLiteral("输入显示:按1为 ");
+    corder.printTemplate = QStringLiteral("zcfrf/khspddgl_report_modi_new_1.frf");
     corder.printTitle = QStringLiteral("客户订单");
-    corder.lookupForm = QStringLiteral("Tfrm_locate_xsdjgl");
+    corder.printColumns = {QStringLiteral("公司名"), QStringLiteral("电话一"), QStringLiteral("单号"), QStringLiteral("品名"),
+                           QStringLiteral("大单位"), QStringLiteral("件数量"), QStringLiteral("件售价"), QStringLiteral("金额"),
+                           QStringLiteral("帐户"), QStringLiteral("金额合计"), QStringLiteral("操作员"), QStringLiteral("备注"),
+                           QStringLiteral("进率"), QStringLiteral("序号")};
+    corder.lookupForm = QStringLiteral("Tfrm_xsdjgl_sublocate_modi");
     corder.lookupHint = QStringLiteral("客户订单查询");
     corder.permission = QStringLiteral("出货订单开票");
     out.append(corder);
@@ -358,8 +381,18 @@ QList<BillDescriptor> build()
     pos.defaultWarehouseKey.clear();
     pos.money = MoneyStep::SettledReceivable;
     pos.orderMasterTable.clear();
-    pos.logNoun = QStringLiteral("POS销售单据");
+    pos.logNoun = QStringLiteral("销售单据"); // a POS sale is logged as the sales bill it is
     pos.closeQuestion.clear();
+    pos.summaryDefault = QStringLiteral("销售");
+    pos.summaryItems = {QStringLiteral("销售"), QStringLiteral("销售赠送"), QStringLiteral("样品"), QStringLiteral("返利"),
+                        QStringLiteral("自用")};
+    pos.gridTitles = {QStringLiteral("速记码"), QStringLiteral("单位"), QStringLiteral("数量"), QString(),
+                      QStringLiteral("折扣"), QStringLiteral("售价"), QStringLiteral("实收金额"), QStringLiteral("品名规格")};
+    pos.printTemplate = QStringLiteral("zcfrf/printreport3_new1.frf");
+    pos.printTitle = QStringLiteral("商场POS销售单");
+    pos.printColumns = {QStringLiteral("单号"), QStringLiteral("品名"), QStringLiteral("大单位"), QStringLiteral("件数量"),
+                        QStringLiteral("件售价"), QStringLiteral("金额"), QStringLiteral("帐户"), QStringLiteral("金额合计"),
+                        QStringLiteral("操作员"), QStringLiteral("备注"), QStringLiteral("序号"), QStringLiteral("进率")};
     pos.lookupForm.clear();
     pos.permission = QStringLiteral("POS前台销售");
     out.append(pos);

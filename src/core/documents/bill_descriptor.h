@@ -56,6 +56,9 @@ struct BillDescriptor
     bool updatesCostPrice;      // saving sets 商品.进价 to the line's base price
     QString logNoun;            // 进货单据: "新增进货单据,单据号为:" …
     QString auditConfirmText;
+    QString unauditConfirmText; // empty: the question that names the receivable or payable it removes
+    bool deliveryDated = false; // the master carries 交货日期 and 完成标志 (orders)
+    QString auditDoneFlag;      // written to 完成标志 with the audit flag (a customer order closed by hand)
     QString closeQuestion;      // asked when closing while editing
     QString summaryDefault;     // 摘要 list
     QStringList summaryItems;
@@ -65,6 +68,8 @@ struct BillDescriptor
     QString printTitle;
     QStringList printColumns;   // the printed data set: bill, partner and line columns, one row per line
     QString orderFieldCaption;  // caption of the header's order-number field; empty: the field is hidden
+    QString orderImport;        // the dialog that turns an open order into this bill (Tfrm_khddexcel); empty: none
+    QString orderImportHint;
     QString summaryCaption;     // caption of the 摘要 field
     QString lookupForm;         // Tfrm_locate_modi_input
     QString lookupHint;         // TBO7B hint

@@ -149,6 +149,13 @@ Bill BillStore::load(const QString &number) const
         h.salesperson = q.value(14).toString();
     if (m_d.masterTable != QStringLiteral("归还主"))
         h.invoiceNumber = q.value(15).toString();
+    if (m_d.deliveryDated) {
+        QSqlQuery o = m_s.run(QStringLiteral("select 交货日期,完成标志 from %1 where 单号=?").arg(m_d.masterTable), {number});
+        if (o.next()) {
+            h.deliveryDate = o.value(0).toString();
+            h.doneFlag = o.value(1).toString();
+        }
+    }
     b.lines = savedLines(number);
     return b;
 }
@@ -201,7 +208,7 @@ void BillStore::insertMaster(const Bill &b)
         QVariantList v = {h.number, h.orderNumber.trimmed(), h.place.trimmed(), h.remark.trimmed(), h.partnerCode.trimmed(),
                           h.partnerName.trimmed(), h.summary.trimmed(), h.account.trimmed(), h.writeOff,
                           h.invoiceNumber.trimmed(), h.extra.trimmed(), 0.0, h.total, 0, h.date, h.time, h.operatorName};
-        if (m_d.kind == BillKind::PurchaseOrder) {
+        if (m_d.deliveryDated) {
             cols += QStringLiteral(",交货日期,完成标志");
             v << h.deliveryDate << (h.doneFlag.isEmpty() ? QStringLiteral("未完成") : h.doneFlag);
         }
@@ -223,7 +230,7 @@ void BillStore::insertMaster(const Bill &b)
         cols += QStringLiteral(",结算标志");
         v << (h.settleFlag.isEmpty() ? QStringLiteral("未付清") : h.settleFlag);
     }
-    if (m_d.kind == BillKind::CustomerOrder) {
+    if (m_d.deliveryDated) {
         cols += QStringLiteral(",交货日期,完成标志");
         v << h.deliveryDate << (h.doneFlag.isEmpty() ? QStringLiteral("未完成") : h.doneFlag);
     }
@@ -250,12 +257,13 @@ void BillStore::insertLine(const Bill &b, const BillLine &line, int row)
     if (isPurchase(m_d)) {
         QString extra;
         QVariantList v = {seq, b.header.number, line.code, QStringLiteral(" "), line.name, QString(QLatin1String("")),
-                          line.quantity == 0 || line.baseQuantity == 0 ? line.price : line.price * line.quantity / line.baseQuantity,
+                          line.basePrice,
                           line.warehouse, line.baseQuantity, line.amount, 0.0, line.unit, line.quantity, line.discount,
                           line.price, line.costPrice};
         if (m_d.kind == BillKind::PurchaseOrder) {
+            // Nothing fills these in: an order is completed as a whole by the receipt naming it.
             extra = QStringLiteral(",完成数量,完成金额");
-            v << 0.0 << 0.0;
+            v << -1.0 << -1.0;
         }
         QStringList marks;
         for (int i = 0; i < v.size(); ++i)
@@ -282,17 +290,36 @@ void BillStore::insertLine(const Bill &b, const BillLine &line, int row)
                    line.discount, line.price, line.warehouse, line.note, line.costPrice, b.header.partnerCode});
 }
 
-BillStore::SaveResult BillStore::save(Bill &b, bool modify)
+QString BillStore::versionCondition(const Loaded &loaded, QVariantList *values) const
+{
+    if (!loaded)
+        return QString();
+    // Stored nulls compare as empty text, and so does what the form loaded from them.
+    for (const QString &v : {loaded->date, loaded->time, loaded->operatorName})
+        *values << (v.isNull() ? QString(QLatin1String("")) : v);
+    return QStringLiteral(" and coalesce(%1,'')=? and coalesce(%2,'')=? and coalesce(操作员,'')=?").arg(masterDateColumn(), masterTimeColumn());
+}
+
+void BillStore::refuse(const QString &number, int expectedFlag, const QString &gone, const QString &flagged) const
+{
+    if (!exists(number))
+        throw Error(gone.arg(number));
+    if (!m_s.exists(QStringLiteral("select 1 from %1 where 单号=? and 审核标志=?").arg(m_d.masterTable), {number, expectedFlag}))
+        throw Error(flagged.arg(number));
+    throw Error(QStringLiteral("单据[%1]在你打开后已经被修改过了,请重新打开此单据!").arg(number));
+}
+
+BillStore::SaveResult BillStore::save(Bill &b, bool modify, const Loaded &loaded)
 {
     // Run again after a lost race (the bill's number moves on): from the bill as it was given.
     const Bill original = b;
     return runCommand(m_s, [&] {
         b = original;
-        return saveOnce(b, modify);
+        return saveOnce(b, modify, loaded);
     });
 }
 
-BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify)
+BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &loaded)
 {
     BillHeader &h = b.header;
     if (m_d.partnerRequired && (h.partnerName.trimmed().isEmpty() || h.partnerCode.trimmed().isEmpty()))
@@ -342,19 +369,17 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify)
         h.time = Clock::timeText(); // a return is stamped with the time it is saved
     if (m_d.kind == BillKind::SalesReturn && h.summary.trimmed() != QStringLiteral("废品处理"))
         h.summary = QStringLiteral("良品入库");
-    if (m_d.kind == BillKind::SalesShipment)
+    if (m_d.kind == BillKind::SalesShipment || m_d.kind == BillKind::PosSale)
         h.settleFlag = totalCents == cents(h.writeOff) ? QStringLiteral("已付清") : QStringLiteral("未付清");
     if (h.operatorName.isEmpty())
         h.operatorName = LoginIdentity::current().userName;
 
     if (modify) {
         logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("修改"), h.number));
-        const int removed = m_s.execute(QStringLiteral("delete from %1 where 单号=? and 审核标志=0").arg(m_d.masterTable), {h.number});
-        if (removed == 0) {
-            if (exists(h.number))
-                throw Error(QStringLiteral("单据[%1]已经被审核，不能再修改!").arg(h.number));
-            throw Error(QStringLiteral("单据[%1]已经被删除，不能再修改!").arg(h.number));
-        }
+        QVariantList values = {h.number};
+        const QString version = versionCondition(loaded, &values);
+        if (m_s.execute(QStringLiteral("delete from %1 where 单号=? and 审核标志=0").arg(m_d.masterTable) + version, values) == 0)
+            refuse(h.number, 0, QStringLiteral("单据[%1]已经被删除，不能再修改!"), QStringLiteral("单据[%1]已经被审核，不能再修改!"));
         m_s.execute(QStringLiteral("delete from %1 where 单号=?").arg(m_d.lineTable), {h.number});
     } else {
         if (h.number.isEmpty() || exists(h.number)) {
@@ -368,17 +393,16 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify)
     for (BillLine &line : kept) {
         const GoodsUnits goods = ledger.units(line.code);
         line.baseQuantity = StockLedger::baseQuantity(goods, line.unit, line.quantity);
+        const double factor = goods.factor(line.unit);
+        line.basePrice = factor != 0 ? line.price / factor : line.price;
         line.costPrice = goods.cost;
         if (line.name.isEmpty())
             line.name = m_s.scalar(QStringLiteral("select 品名 from 商品 where 编码=?"), {line.code}).toString();
         insertLine(b, line, line.row > 0 ? line.row : result.kept + 1);
-        if (m_d.updatesCostPrice && line.price > 0) {
-            const double factor = goods.factor(line.unit);
-            const double basePrice = factor != 0 ? line.price / factor : line.price;
-            m_s.runCached(QStringLiteral("update 商品 set 进价=? where 编码=?"), {basePrice, line.code});
-        }
+        if (m_d.updatesCostPrice && line.price > 0)
+            m_s.runCached(QStringLiteral("update 商品 set 进价=? where 编码=?"), {line.basePrice, line.code});
         if (m_d.kind == BillKind::SalesShipment && line.price > 0)
-            rememberPrice(h.partnerCode.trimmed(), line, goods);
+            rememberPrice(h.partnerCode.trimmed(), line);
         ++result.kept;
     }
     if (kept.isEmpty()) {
@@ -388,14 +412,14 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify)
     tx.commit();
     b.lines = kept;
     result.number = h.number;
+    result.stamp = BillStamp::of(h);
     return result;
 }
 
-void BillStore::rememberPrice(const QString &customerCode, const BillLine &line, const GoodsUnits &goods)
+void BillStore::rememberPrice(const QString &customerCode, const BillLine &line)
 {
     // The customer's last price for the goods, per base unit and before the discount.
-    const double factor = goods.factor(line.unit);
-    const double basePrice = factor != 0 ? line.price / factor : line.price;
+    const double basePrice = line.basePrice;
     if (m_s.runCached(QStringLiteral("update 客户售价 set 最近售价=? where 客户编码=? and 商品编码=?"), {basePrice, customerCode, line.code})
             .numRowsAffected()
         > 0)
@@ -444,21 +468,19 @@ int BillStore::stockShortage(const Bill &b, int index, QString *message)
     return -1;
 }
 
-void BillStore::remove(const QString &number)
+void BillStore::remove(const QString &number, const Loaded &loaded)
 {
-    runCommand(m_s, [&] { removeOnce(number); });
+    runCommand(m_s, [&] { removeOnce(number, loaded); });
 }
 
-void BillStore::removeOnce(const QString &number)
+void BillStore::removeOnce(const QString &number, const Loaded &loaded)
 {
     TransactionGuard tx(m_s);
     logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("删除"), number));
-    const int removed = m_s.execute(QStringLiteral("delete from %1 where 单号=? and 审核标志=0").arg(m_d.masterTable), {number});
-    if (removed == 0) {
-        if (exists(number))
-            throw Error(QStringLiteral("单据[%1]已经被审核，不能删除!").arg(number));
-        throw Error(QStringLiteral("单据[%1]不存在!").arg(number));
-    }
+    QVariantList values = {number};
+    const QString version = versionCondition(loaded, &values);
+    if (m_s.execute(QStringLiteral("delete from %1 where 单号=? and 审核标志=0").arg(m_d.masterTable) + version, values) == 0)
+        refuse(number, 0, QStringLiteral("单据[%1]不存在!"), QStringLiteral("单据[%1]已经被审核，不能删除!"));
     m_s.execute(QStringLiteral("delete from %1 where 单号=?").arg(m_d.lineTable), {number});
     tx.commit();
 }
@@ -630,28 +652,37 @@ void BillStore::moneyReverse(const Bill &b)
         m_s.execute(QStringLiteral("delete from 销售应收款表 where 处理单据=?"), {b.header.number});
 }
 
-QString BillStore::audit(const QString &number)
+QString BillStore::audit(const QString &number, const Loaded &loaded)
 {
     if (!hasRight(m_s, QStringLiteral("审核单据")))
         throw Error(kNoRightText);
-    return runCommand(m_s, [&] { return auditOnce(number); });
+    return runCommand(m_s, [&] { return auditOnce(number, loaded); });
 }
 
-QString BillStore::auditOnce(const QString &number)
+QString BillStore::auditOnce(const QString &number, const Loaded &loaded)
 {
     TransactionGuard tx(m_s);
-    const QString flagSql = m_d.shape == Shape::StockTake
+    const Bill b = auditSteps(number, loaded);
+    const QString message = moneyStep(b);
+    tx.commit();
+    return message;
+}
+
+Bill BillStore::auditSteps(const QString &number, const Loaded &loaded)
+{
+    QString flagSql = m_d.shape == Shape::StockTake
         ? QStringLiteral("update 盘点主 set 审核标志=1,审核日期=?,审核时间=? where 单号=? and 审核标志=0")
-        : QStringLiteral("update %1 set 审核标志=1,日期=? where 单号=? and 审核标志=0").arg(m_d.masterTable);
-    const QVariantList flagValues = m_d.shape == Shape::StockTake ? QVariantList{Clock::today(), Clock::timeText(), number}
-                                                                  : QVariantList{Clock::today(), number};
+        : m_d.auditDoneFlag.isEmpty()
+        ? QStringLiteral("update %1 set 审核标志=1,日期=? where 单号=? and 审核标志=0").arg(m_d.masterTable)
+        : QStringLiteral("update %1 set 审核标志=1,完成标志=?,日期=? where 单号=? and 审核标志=0").arg(m_d.masterTable);
+    QVariantList flagValues = m_d.shape == Shape::StockTake ? QVariantList{Clock::today(), Clock::timeText(), number}
+        : m_d.auditDoneFlag.isEmpty()                        ? QVariantList{Clock::today(), number}
+                                                             : QVariantList{m_d.auditDoneFlag, Clock::today(), number};
+    flagSql += versionCondition(loaded, &flagValues);
     // The flag first: it locks the bill, so what is read next is what gets posted (a second
     // workstation cannot change or audit it in between).
-    if (m_s.execute(flagSql, flagValues) == 0) {
-        if (!exists(number))
-            throw Error(QStringLiteral("单据[%1]不存在!").arg(number));
-        throw Error(QStringLiteral("单据[%1]已经审核过了，不能重复审核!").arg(number));
-    }
+    if (m_s.execute(flagSql, flagValues) == 0)
+        refuse(number, 0, QStringLiteral("单据[%1]不存在!"), QStringLiteral("单据[%1]已经审核过了，不能重复审核!"));
     // Stock-take lines come back through load(); the counted warehouse is the header's.
     const Bill b = load(number);
     if (b.lines.isEmpty())
@@ -659,36 +690,37 @@ QString BillStore::auditOnce(const QString &number)
     logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("审核"), number));
     closeOrder(b, true);
     post(b, 1);
-    const QString message = moneyStep(b);
-    tx.commit();
-    return message;
+    return b;
 }
 
-void BillStore::checkUnaudit(const QString &number)
+void BillStore::checkUnaudit(const QString &number, const Loaded &loaded)
 {
     if (!hasRight(m_s, QStringLiteral("反审单据")))
         throw Error(kNoRightText);
     const Bill b = load(number);
     if (b.header.audited != 1)
         throw Error(QStringLiteral("单据[%1]还没有审核，不能反审核!").arg(number));
+    QVariantList values = {number};
+    const QString version = versionCondition(loaded, &values);
+    if (!m_s.exists(QStringLiteral("select 1 from %1 where 单号=?").arg(m_d.masterTable) + version, values))
+        refuse(number, 1, QStringLiteral("单据[%1]不存在!"), QStringLiteral("单据[%1]还没有审核，不能反审核!"));
     moneyGuard(b);
 }
 
-void BillStore::unaudit(const QString &number)
+void BillStore::unaudit(const QString &number, const Loaded &loaded)
 {
     if (!hasRight(m_s, QStringLiteral("反审单据")))
         throw Error(kNoRightText);
-    runCommand(m_s, [&] { unauditOnce(number); });
+    runCommand(m_s, [&] { unauditOnce(number, loaded); });
 }
 
-void BillStore::unauditOnce(const QString &number)
+void BillStore::unauditOnce(const QString &number, const Loaded &loaded)
 {
     TransactionGuard tx(m_s);
-    if (m_s.execute(QStringLiteral("update %1 set 审核标志=0 where 单号=? and 审核标志=1").arg(m_d.masterTable), {number}) == 0) {
-        if (!exists(number))
-            throw Error(QStringLiteral("单据[%1]不存在!").arg(number));
-        throw Error(QStringLiteral("单据[%1]还没有审核，不能反审核!").arg(number));
-    }
+    QVariantList values = {number};
+    const QString version = versionCondition(loaded, &values);
+    if (m_s.execute(QStringLiteral("update %1 set 审核标志=0 where 单号=? and 审核标志=1").arg(m_d.masterTable) + version, values) == 0)
+        refuse(number, 1, QStringLiteral("单据[%1]不存在!"), QStringLiteral("单据[%1]还没有审核，不能反审核!"));
     const Bill b = load(number);
     moneyGuard(b);
     logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("反审核"), number));

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace tavomi {
 class Session;
 }
@@ -19,11 +21,12 @@ class BillStore
 public:
     BillStore(Session &session, const BillDescriptor &descriptor);
     BillStore(Session &session, BillKind kind);
+    virtual ~BillStore() = default;
 
     const BillDescriptor &descriptor() const { return m_d; }
 
     // A number for a new bill: prefix + date + time, moved on while it is taken.
-    QString newNumber() const;
+    virtual QString newNumber() const;
     // Unaudited bills, oldest first.
     QStringList unauditedNumbers() const;
     bool exists(const QString &number) const;
@@ -37,17 +40,26 @@ public:
         int dropped = 0;        // lines whose code is not an active goods
         bool discarded = false; // no line was kept: nothing stays
         bool renumbered = false;
+        BillStamp stamp;        // the saved version
     };
+    // The commands below act on a bill by its number. Given `loaded` (the version a form shows),
+    // they act only while the stored bill is still that version, and refuse otherwise.
+    using Loaded = std::optional<BillStamp>;
+
     // New (modify = false) or replacing an unaudited bill (modify = true). Amounts are recomputed
     // from quantity × price × discount and rounded to cents.
-    SaveResult save(Bill &bill, bool modify);
-    void remove(const QString &number);
+    SaveResult save(Bill &bill, bool modify, const Loaded &loaded = {});
+    void remove(const QString &number, const Loaded &loaded = {});
     // Returns the message that closes a successful audit.
-    QString audit(const QString &number);
-    void unaudit(const QString &number);
-    // Throws the refusal unaudit() would give (permission, stored flag, money guard) without
-    // changing anything, so the form can refuse before it asks for confirmation.
-    void checkUnaudit(const QString &number);
+    QString audit(const QString &number, const Loaded &loaded = {});
+    void unaudit(const QString &number, const Loaded &loaded = {});
+    // Throws the refusal unaudit() would give (permission, stored flag, version, money guard)
+    // without changing anything, so the form can refuse before it asks for confirmation.
+    void checkUnaudit(const QString &number, const Loaded &loaded = {});
+    // The audit without its permission check and money step, inside the caller's transaction:
+    // the flag (only where it is still 0), the log row and the stock. For a command that writes
+    // the money rows itself (the front counter's tender). Returns the bill as audited.
+    Bill auditSteps(const QString &number, const Loaded &loaded = {});
 
     // Stock check of a sales bill: whether the warehouse of a line holds what the bill takes of that
     // goods from that warehouse over all its lines (a missing stock table or row holds nothing).
@@ -58,11 +70,19 @@ public:
     // The line amount rule of the grid.
     static double lineAmount(const BillLine &line);
 
+protected:
+    Session &session() const { return m_s; }
+
 private:
-    SaveResult saveOnce(Bill &bill, bool modify);
-    void removeOnce(const QString &number);
-    QString auditOnce(const QString &number);
-    void unauditOnce(const QString &number);
+    SaveResult saveOnce(Bill &bill, bool modify, const Loaded &loaded);
+    void removeOnce(const QString &number, const Loaded &loaded);
+    QString auditOnce(const QString &number, const Loaded &loaded);
+    void unauditOnce(const QString &number, const Loaded &loaded);
+    // " and <date>=? and <time>=? and 操作员=?" with its values, when a version is given.
+    QString versionCondition(const Loaded &loaded, QVariantList *values) const;
+    // Why a command that found no bill in the expected state was turned away: the bill is gone,
+    // its audit flag is not the expected one, or it was saved again since it was loaded.
+    [[noreturn]] void refuse(const QString &number, int expectedFlag, const QString &gone, const QString &flagged) const;
     QString masterDateColumn() const;
     QString masterTimeColumn() const;
     void insertMaster(const Bill &bill);
@@ -73,7 +93,7 @@ private:
     void moneyGuard(const Bill &bill);
     void moneyReverse(const Bill &bill);
     void closeOrder(const Bill &bill, bool audit);
-    void rememberPrice(const QString &customerCode, const BillLine &line, const GoodsUnits &goods);
+    void rememberPrice(const QString &customerCode, const BillLine &line);
 
     Session &m_s;
     const BillDescriptor &m_d;

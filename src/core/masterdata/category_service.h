@@ -31,6 +31,7 @@ bool categoryHasChildren(Session &session, const QString &code);
 // Every category as 类名(编码), ordered by name.
 QStringList categoryEntries(Session &session);
 
+// The three changes need the right 增加管理商品 (refused with the standard text otherwise).
 // Adds a category under parentCode ("0" or empty: a root category). Refuses with the
 // editor's texts, checked in this order: reserved name, code missing, name missing, code "0",
 // code taken.

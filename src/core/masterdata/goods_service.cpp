@@ -1,6 +1,7 @@
 #include "masterdata/goods_service.h"
 
 #include "common/clock.h"
+#include "common/command.h"
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/identity.h"
@@ -9,6 +10,7 @@
 #include "common/text_utils.h"
 #include "common/transaction.h"
 #include "masterdata/field_error.h"
+#include "masterdata/field_rules.h"
 #include "masterdata/warehouse_service.h"
 
 #include <QSqlRecord>
@@ -36,13 +38,9 @@ struct NumberBox
 void checkNumbers(const QList<NumberBox> &boxes)
 {
     for (const NumberBox &b : boxes) {
-        const QString t = b.text.trimmed();
-        if (t.isEmpty())
-            continue;
-        bool ok = false;
-        const double v = t.toDouble(&ok);
-        if (!ok || !IsNumberText(t) || v < 0)
-            throw FieldError(QStringLiteral("[%1]不是正确的数字,请重新输入!").arg(b.caption), b.column);
+        const QString problem = fieldProblem(QStringLiteral("商品"), b.column, b.caption, b.text);
+        if (!problem.isEmpty())
+            throw FieldError(problem, b.column);
     }
 }
 
@@ -92,22 +90,82 @@ void checkBarcode(Session &session, const GoodsInput &in, const QString &ownCode
         throw FieldError(kBarcodeDuplicateText, QStringLiteral("备注"));
 }
 
-void insertStockRow(Session &session, const QString &quotedTable, const QString &place, const QString &code)
-{
-    session.execute(QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) values(?,?,0,0,?,0,'0')").arg(quotedTable),
-                    {place, code, Clock::today()});
-}
-
 QStringList stockTables(Session &session)
 {
-    QStringList out = {QStringLiteral("库存"), QStringLiteral("库存2")};
-    for (const QString &w : warehouseNames(session))
-        if (checkWarehouseTableName(w).isEmpty() && session.hasTable(w))
-            out << session.quoteName(w);
+    QStringList out;
+    for (const StockTarget &t : stockTargets(session))
+        out << t.table;
     return out;
 }
 
+bool hasStock(Session &session, const QString &code)
+{
+    for (const QString &t : stockTables(session))
+        if (session.exists(QStringLiteral("select 1 from %1 where 编码=? and 数量<>0").arg(t), {code}))
+            return true;
+    return false;
+}
+
+// The unit columns a change writes: the stored ones while the specification text stays, else
+// the new scheme, whose largest unit must be the stored 大包装 (a change never writes 大包装).
+UnitFields changedUnits(Session &session, const GoodsInput &in, const QVariantMap &stored)
+{
+    const QString storedPacking = stored.value(QStringLiteral("柜组")).toString();
+    const QString storedLargest = stored.value(QStringLiteral("大包装")).toString().trimmed();
+    const UnitFields units = unitFieldsOf(in);
+    if (units.packing == storedPacking) {
+        UnitFields kept;
+        kept.unit = stored.value(QStringLiteral("单位")).toString();
+        kept.packing = storedPacking;
+        kept.unitNames = stored.value(QStringLiteral("换算数")).toString();
+        kept.largestUnit = storedLargest;
+        kept.smallCount = stored.value(QStringLiteral("小包装")).toDouble();
+        return kept;
+    }
+    const QString locked = unitSchemeLockReason(session, in.code);
+    if (!locked.isEmpty())
+        throw FieldError(locked, kUnitsField);
+    if (units.packing.isEmpty())
+        throw FieldError(kGoodsRequiredText, kUnitsField);
+    if (!storedLargest.isEmpty() && units.largestUnit != storedLargest)
+        throw FieldError(kLargestUnitFixedText.arg(storedLargest), kUnitsField);
+    return units;
+}
+
 } // namespace
+
+QList<StockTarget> stockTargets(Session &session)
+{
+    QList<StockTarget> out = {{QStringLiteral("库存"), QStringLiteral("库存")}, {QStringLiteral("库存2"), QStringLiteral("库存2")}};
+    for (const QString &w : warehouseNames(session))
+        if (checkWarehouseTableName(w).isEmpty() && session.hasTable(w))
+            out.append({session.quoteName(w), w});
+    return out;
+}
+
+void insertZeroStockRows(Session &session, const QList<StockTarget> &targets, const QStringList &codes)
+{
+    // Many codes go in a few statements of up to 200 rows each.
+    constexpr qsizetype kRowsPerStatement = 200;
+    const QString today = Clock::today();
+    for (const StockTarget &t : targets) {
+        for (qsizetype from = 0; from < codes.size(); from += kRowsPerStatement) {
+            const qsizetype n = std::min(kRowsPerStatement, codes.size() - from);
+            QStringList rows;
+            QVariantList values;
+            for (qsizetype i = 0; i < n; ++i) {
+                rows << QStringLiteral("(?,?,0,0,?,0,'0')");
+                values << t.place << codes.at(from + i) << today;
+            }
+            const QString sql = QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) values").arg(t.table)
+                                + rows.join(QLatin1Char(','));
+            if (n == kRowsPerStatement)
+                session.runCached(sql, values);
+            else
+                session.execute(sql, values);
+        }
+    }
+}
 
 const QStringList &priceLevelColumns()
 {
@@ -155,6 +213,11 @@ bool goodsUsedInBills(Session &session, const QString &code)
     return false;
 }
 
+QString unitSchemeLockReason(Session &session, const QString &code)
+{
+    return goodsUsedInBills(session, code) || hasStock(session, code) ? kUnitSchemeLockedText : QString();
+}
+
 bool barcodeTaken(Session &session, const QString &barcode, const QString &exceptCode)
 {
     if (barcode.trimmed().isEmpty())
@@ -196,46 +259,39 @@ QString addGoods(Session &session, const GoodsInput &in)
     const QString code = goodsCode(in.categoryPrefix, in.itemNumber);
     const QString name = in.name.trimmed();
 
-    TransactionGuard tx(session);
-    logAction(session, kLogImportant, QStringLiteral("新增商品资料,新增的商品名为:") + name);
-    QStringList columns = {QStringLiteral("编码"), QStringLiteral("条码"), QStringLiteral("品名"), QStringLiteral("单位"),
-                           QStringLiteral("进价"), QStringLiteral("批价"), QStringLiteral("售价"), QStringLiteral("上限"),
-                           QStringLiteral("下限"), QStringLiteral("供应商"), QStringLiteral("公司名"), QStringLiteral("淘汰否"),
-                           QStringLiteral("柜组"), QStringLiteral("备注"), QStringLiteral("大包装"), QStringLiteral("换算数"),
-                           QStringLiteral("小包装")};
-    QVariantList values = {code, in.shorthand.trimmed(), name, units.unit,
-                           numberOf(in.cost), numberOf(in.wholesale), numberOf(in.retail), numberOf(in.upperLimit),
-                           numberOf(in.lowerLimit), in.supplierCode.trimmed(), in.supplierName.trimmed(), QStringLiteral("否"),
-                           units.packing, in.barcode.trimmed(), units.largestUnit, units.unitNames,
-                           units.smallCount};
-    columns << priceLevelColumns();
-    values << priceLevelValues(in);
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    session.execute(QStringLiteral("insert into 商品(%1) values(%2)").arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                    values);
-    insertStockRow(session, QStringLiteral("库存"), QStringLiteral("库存"), code);
-    insertStockRow(session, QStringLiteral("库存2"), QStringLiteral("库存2"), code);
-    for (const QString &w : warehouseNames(session)) {
-        if (!checkWarehouseTableName(w).isEmpty() || !session.hasTable(w))
-            continue;
-        insertStockRow(session, session.quoteName(w), w, code);
-    }
-    tx.commit();
+    runCommand(session, [&] {
+        TransactionGuard tx(session);
+        logAction(session, kLogImportant, QStringLiteral("新增商品资料,新增的商品名为:") + name);
+        QStringList columns = {QStringLiteral("编码"), QStringLiteral("条码"), QStringLiteral("品名"), QStringLiteral("单位"),
+                               QStringLiteral("进价"), QStringLiteral("批价"), QStringLiteral("售价"), QStringLiteral("上限"),
+                               QStringLiteral("下限"), QStringLiteral("供应商"), QStringLiteral("公司名"), QStringLiteral("淘汰否"),
+                               QStringLiteral("柜组"), QStringLiteral("备注"), QStringLiteral("大包装"), QStringLiteral("换算数"),
+                               QStringLiteral("小包装")};
+        QVariantList values = {code, in.shorthand.trimmed(), name, units.unit,
+                               numberOf(in.cost), numberOf(in.wholesale), numberOf(in.retail), numberOf(in.upperLimit),
+                               numberOf(in.lowerLimit), in.supplierCode.trimmed(), in.supplierName.trimmed(), QStringLiteral("否"),
+                               units.packing, in.barcode.trimmed(), units.largestUnit, units.unitNames,
+                               units.smallCount};
+        columns << priceLevelColumns();
+        values << priceLevelValues(in);
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        session.execute(QStringLiteral("insert into 商品(%1) values(%2)").arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                        values);
+        insertZeroStockRows(session, stockTargets(session), {code});
+        tx.commit();
+    });
     return code;
 }
 
 void validateGoodsChange(Session &session, const GoodsInput &in)
 {
     requireGoodsRight(session);
-    if (!session.exists(QStringLiteral("select 1 from 商品 where 编码=?"), {in.code}))
+    const QVariantMap stored = loadGoods(session, in.code);
+    if (stored.isEmpty())
         throw Error(QStringLiteral("当前无资料可修改!"));
-    if (!goodsUsedInBills(session, in.code)) {
-        const UnitFields units = unitFieldsOf(in);
-        if (units.packing.isEmpty())
-            throw FieldError(kGoodsRequiredText, kUnitsField);
-    }
+    changedUnits(session, in, stored);
     if (in.shorthand.trimmed().isEmpty())
         throw FieldError(kGoodsRequiredText, QStringLiteral("条码"));
     if (in.name.trimmed().isEmpty())
@@ -247,42 +303,31 @@ void validateGoodsChange(Session &session, const GoodsInput &in)
 void changeGoods(Session &session, const GoodsInput &in)
 {
     validateGoodsChange(session, in);
-    const QVariantMap stored = loadGoods(session, in.code);
-    UnitFields units;
-    if (goodsUsedInBills(session, in.code)) {
-        // Bills already count this goods in its units: the scheme stays as it is.
-        units.unit = stored.value(QStringLiteral("单位")).toString();
-        units.packing = stored.value(QStringLiteral("柜组")).toString();
-        units.unitNames = stored.value(QStringLiteral("换算数")).toString();
-        units.largestUnit = stored.value(QStringLiteral("大包装")).toString();
-        units.smallCount = stored.value(QStringLiteral("小包装")).toDouble();
-    } else {
-        units = unitFieldsOf(in);
-        if (units.packing == stored.value(QStringLiteral("柜组")).toString())
-            units.smallCount = stored.value(QStringLiteral("小包装")).toDouble();
-    }
     const QString name = in.name.trimmed();
-
-    TransactionGuard tx(session);
-    logAction(session, kLogImportant, QStringLiteral("修改商品资料,商品名修改为:") + name);
-    QStringList sets = {QStringLiteral("条码=?"), QStringLiteral("品名=?"), QStringLiteral("单位=?"), QStringLiteral("柜组=?"),
-                        QStringLiteral("进价=?"), QStringLiteral("批价=?"), QStringLiteral("售价=?"), QStringLiteral("上限=?"),
-                        QStringLiteral("下限=?"), QStringLiteral("淘汰否=?"), QStringLiteral("供应商=?"), QStringLiteral("公司名=?"),
-                        QStringLiteral("备注=?"), QStringLiteral("换算数=?"), QStringLiteral("大包装=?"), QStringLiteral("小包装=?")};
-    QVariantList values = {in.shorthand.trimmed(), name, units.unit, units.packing,
-                           numberOf(in.cost), numberOf(in.wholesale), numberOf(in.retail), numberOf(in.upperLimit),
-                           numberOf(in.lowerLimit), in.retired ? QStringLiteral("是") : QStringLiteral("否"),
-                           in.supplierCode.trimmed(), in.supplierName.trimmed(), in.barcode.trimmed(), units.unitNames,
-                           units.largestUnit, units.smallCount};
-    for (const QString &c : priceLevelColumns())
-        sets << c + QStringLiteral("=?");
-    values << priceLevelValues(in);
-    values << in.code;
-    session.execute(QStringLiteral("update 商品 set %1 where 编码=?").arg(sets.join(QLatin1Char(','))), values);
-    const QStringList warehouses = warehouseNames(session);
-    if (!warehouses.isEmpty())
-        session.execute(QStringLiteral("update 库存 set 货位=? where 编码=?"), {warehouses.first(), in.code});
-    tx.commit();
+    runCommand(session, [&] {
+        TransactionGuard tx(session);
+        // Read again inside the command: another workstation may have posted stock meanwhile.
+        const UnitFields units = changedUnits(session, in, loadGoods(session, in.code));
+        logAction(session, kLogImportant, QStringLiteral("修改商品资料,商品名修改为:") + name);
+        QStringList sets = {QStringLiteral("条码=?"), QStringLiteral("品名=?"), QStringLiteral("单位=?"), QStringLiteral("柜组=?"),
+                            QStringLiteral("进价=?"), QStringLiteral("批价=?"), QStringLiteral("售价=?"), QStringLiteral("上限=?"),
+                            QStringLiteral("下限=?"), QStringLiteral("淘汰否=?"), QStringLiteral("供应商=?"), QStringLiteral("公司名=?"),
+                            QStringLiteral("备注=?"), QStringLiteral("换算数=?"), QStringLiteral("小包装=?")};
+        QVariantList values = {in.shorthand.trimmed(), name, units.unit, units.packing,
+                               numberOf(in.cost), numberOf(in.wholesale), numberOf(in.retail), numberOf(in.upperLimit),
+                               numberOf(in.lowerLimit), in.retired ? QStringLiteral("是") : QStringLiteral("否"),
+                               in.supplierCode.trimmed(), in.supplierName.trimmed(), in.barcode.trimmed(), units.unitNames,
+                               units.smallCount};
+        for (const QString &c : priceLevelColumns())
+            sets << c + QStringLiteral("=?");
+        values << priceLevelValues(in);
+        values << in.code;
+        session.execute(QStringLiteral("update 商品 set %1 where 编码=?").arg(sets.join(QLatin1Char(','))), values);
+        const QStringList warehouses = warehouseNames(session);
+        if (!warehouses.isEmpty())
+            session.execute(QStringLiteral("update 库存 set 货位=? where 编码=?"), {warehouses.first(), in.code});
+        tx.commit();
+    });
 }
 
 QString goodsDeleteRefusal(Session &session, const QString &code)
@@ -290,9 +335,8 @@ QString goodsDeleteRefusal(Session &session, const QString &code)
     const QString suggestion = QStringLiteral("如果不再经营此商品,请在修改商品资料时勾选[淘汰]。");
     if (goodsUsedInBills(session, code))
         return QStringLiteral("此商品已经在单据中使用,不能删除!") + suggestion;
-    for (const QString &t : stockTables(session))
-        if (session.exists(QStringLiteral("select 1 from %1 where 编码=? and 数量<>0").arg(t), {code}))
-            return QStringLiteral("此商品还有库存,不能删除!") + suggestion;
+    if (hasStock(session, code))
+        return QStringLiteral("此商品还有库存,不能删除!") + suggestion;
     return QString();
 }
 
@@ -302,17 +346,19 @@ void deleteGoods(Session &session, const QString &code)
     const QVariantMap stored = loadGoods(session, code);
     if (stored.isEmpty())
         throw Error(QStringLiteral("当前无资料可删除!"));
-    const QString refusal = goodsDeleteRefusal(session, code);
-    if (!refusal.isEmpty())
-        throw Error(refusal);
-    TransactionGuard tx(session);
-    logAction(session, kLogImportant, QStringLiteral("删除商品资料,商品名为:") + stored.value(QStringLiteral("品名")).toString());
-    session.execute(QStringLiteral("delete from 商品 where 编码=?"), {code});
-    QStringList tables = stockTables(session);
-    tables << QStringLiteral("期初库存表");
-    for (const QString &t : tables)
-        session.execute(QStringLiteral("delete from %1 where 编码=?").arg(t), {code});
-    tx.commit();
+    runCommand(session, [&] {
+        TransactionGuard tx(session);
+        const QString refusal = goodsDeleteRefusal(session, code);
+        if (!refusal.isEmpty())
+            throw Error(refusal);
+        logAction(session, kLogImportant, QStringLiteral("删除商品资料,商品名为:") + stored.value(QStringLiteral("品名")).toString());
+        session.execute(QStringLiteral("delete from 商品 where 编码=?"), {code});
+        QStringList tables = stockTables(session);
+        tables << QStringLiteral("期初库存表");
+        for (const QString &t : tables)
+            session.execute(QStringLiteral("delete from %1 where 编码=?").arg(t), {code});
+        tx.commit();
+    });
 }
 
 QVariantMap loadGoods(Session &session, const QString &code)

@@ -14,6 +14,17 @@ class Session;
 // The twenty further price columns of 商品: 价格一 … 价格十, 价格11 … 价格20.
 const QStringList &priceLevelColumns();
 
+// A table a new goods code gets its zero stock row in: 库存, 库存2 and each warehouse's own
+// table (quoted for SQL), with the 货位 text of its rows.
+struct StockTarget
+{
+    QString table;
+    QString place;
+};
+QList<StockTarget> stockTargets(Session &session);
+// One zero row (数量 0, 金额 0, today) per code in every target.
+void insertZeroStockRows(Session &session, const QList<StockTarget> &targets, const QStringList &codes);
+
 // The eleven bill line tables that name goods by 编码.
 const QStringList &goodsLineTables();
 
@@ -47,6 +58,9 @@ inline const QString kNoWarehouseText = QStringLiteral("对不起,当前没有�
 inline const QString kGoodsRequiredText = QStringLiteral("请您正确输入带 [*] 号的商品资料!");
 inline const QString kGoodsDuplicateText = QStringLiteral("对不起店内码有类似的重复,请你重新输入！");
 inline const QString kBarcodeDuplicateText = QStringLiteral("对不起条码有重复，请你重新输入！");
+inline const QString kUnitSchemeLockedText =
+    QStringLiteral("此商品已经有库存或单据,库存是按它的最小单位计数的,不能再修改规格!");
+inline const QString kLargestUnitFixedText = QStringLiteral("商品的大单位[%1]不能修改,如要改用其它大单位,请另建商品资料!");
 
 // A category code of exactly two characters is extended by "00"; others stay as they are.
 QString categoryPrefix(const QString &categoryCode);
@@ -57,6 +71,9 @@ QString goodsCode(const QString &prefix, const QString &itemNumber);
 bool goodsCodeTaken(Session &session, const QString &code);
 // True when the code occurs in any bill line table.
 bool goodsUsedInBills(Session &session, const QString &code);
+// Why the unit scheme of the goods may not change any more, or empty: its stock and its bills
+// count in its smallest unit.
+QString unitSchemeLockReason(Session &session, const QString &code);
 // True when another goods (not exceptCode) already carries the non-empty barcode.
 bool barcodeTaken(Session &session, const QString &barcode, const QString &exceptCode = QString());
 
@@ -66,8 +83,10 @@ void validateNewGoods(Session &session, const GoodsInput &input);
 // and the log row, in one transaction. Returns the new code.
 QString addGoods(Session &session, const GoodsInput &input);
 
+// A change keeps 大包装: a new unit scheme keeps the stored largest unit, and is refused while
+// the goods has stock or occurs in a bill (unitSchemeLockReason). An unchanged specification text
+// keeps every stored unit column. Throws FieldError naming the box to fix.
 void validateGoodsChange(Session &session, const GoodsInput &input);
-// Writes the changed goods. The unit scheme is kept as stored while the goods occurs in a bill.
 void changeGoods(Session &session, const GoodsInput &input);
 
 // Why the goods may not be deleted, or empty.

@@ -55,6 +55,9 @@ void FormRegistry::registerAll()
     registerMasterdataForms();
     registerDocumentForms();
     registerFinanceForms();
+    registerStockForms();
+    registerReportForms();
+    registerSalesForms();
 }
 
 FormRegistry::Override::Override(const QString &formName, FormOpenerWithArguments opener)

@@ -50,5 +50,8 @@ void registerAdminForms();
 void registerMasterdataForms();
 void registerDocumentForms();
 void registerFinanceForms();
+void registerStockForms();
+void registerReportForms();
+void registerSalesForms();
 
 } // namespace tavomi

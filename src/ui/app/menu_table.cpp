@@ -80,13 +80,13 @@ QList<MenuEntry> menuEntries()
         form(basic, QStringLiteral("计量单位编辑"), lists, QStringLiteral("计量单位增加"), {QStringLiteral("计量单位")}),
         password,
 
-        hidden(form(purchase, QStringLiteral("采购订货开票"), QStringLiteral("Tfrm_cggl_modi"), QStringLiteral("进货订单开票"))),
+        form(purchase, QStringLiteral("采购订货开票"), QStringLiteral("Tfrm_cggl_modi"), QStringLiteral("进货订单开票")),
         form(purchase, QStringLiteral("进货入库"), QStringLiteral("Tfrm_input_modi"), QStringLiteral("采购进货开票")),
         form(purchase, QStringLiteral("采购退货"), QStringLiteral("Tfrm_return_modi"), QStringLiteral("采购退货开票")),
         form(purchase, QStringLiteral("应付款查询"), QStringLiteral("Tfrm_cgyfk"), QStringLiteral("采购应付款管理")),
         form(purchase, QStringLiteral("采购付款"), QStringLiteral("Tfrm_skgl"), QStringLiteral("采购付款管理")),
 
-        hidden(form(sales, QStringLiteral("销售订单"), QStringLiteral("Tfrm_xsdjgl_modi"), QStringLiteral("出货订单开票"))),
+        form(sales, QStringLiteral("销售订单"), QStringLiteral("Tfrm_xsdjgl_modi"), QStringLiteral("出货订单开票")),
         form(sales, QStringLiteral("销售出货"), QStringLiteral("Tfrm_sell"), QStringLiteral("出货单开票")),
         form(sales, QStringLiteral("销售退货"), QStringLiteral("Tfrm_xsthgl_modi"), QStringLiteral("销售退货开票")),
         action(sales, QStringLiteral("前台POS销售"), EntryAction::FrontCounterSale, QStringLiteral("POS前台销售")),

@@ -80,8 +80,9 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         return formatGridValue(QSqlQueryModel::data(index, Qt::DisplayRole), format);
     if (role == Qt::TextAlignmentRole && isNumeric(format))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::BackgroundRole && m_rowColor) {
-        const QColor color = m_rowColor(record(index.row()));
+    if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && m_rowColors) {
+        const RowColors colors = m_rowColors(record(index.row()));
+        const QColor &color = role == Qt::BackgroundRole ? colors.background : colors.text;
         if (color.isValid())
             return color;
     }
@@ -150,9 +151,9 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
     updateFooter();
 }
 
-void DataGrid::setRowColor(std::function<QColor(const QSqlRecord &)> hook)
+void DataGrid::setRowColors(RowColoring hook)
 {
-    m_model->setRowColor(std::move(hook));
+    m_model->setRowColors(std::move(hook));
 }
 
 void DataGrid::setQuery(const QString &sql, const QVariantList &values)
@@ -207,6 +208,16 @@ void DataGrid::refresh()
         for (int i = 0; i < summed.size(); ++i)
             m_totals.insert(summed.at(i), t.value(i + 1).toDouble());
     }
+    updateFooter();
+}
+
+void DataGrid::clear()
+{
+    m_model->clear();
+    m_sql.clear();
+    m_values.clear();
+    m_totals.clear();
+    m_totalRows = 0;
     updateFooter();
 }
 

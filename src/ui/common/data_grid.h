@@ -34,6 +34,15 @@ struct GridColumn
     int width = 0;
 };
 
+// How one row of a grid is drawn: its background and its text; an invalid colour keeps the
+// grid's own.
+struct RowColors
+{
+    QColor background;
+    QColor text;
+};
+using RowColoring = std::function<RowColors(const QSqlRecord &)>;
+
 // The rows of a grid: fetched from the database as the user scrolls, formatted per column.
 class DataGridModel : public QSqlQueryModel
 {
@@ -41,13 +50,13 @@ class DataGridModel : public QSqlQueryModel
 public:
     using QSqlQueryModel::QSqlQueryModel;
     void setColumns(const QList<GridColumn> &columns) { m_columns = columns; }
-    void setRowColor(std::function<QColor(const QSqlRecord &)> hook) { m_rowColor = std::move(hook); }
+    void setRowColors(RowColoring hook) { m_rowColors = std::move(hook); }
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     QList<GridColumn> m_columns;
-    std::function<QColor(const QSqlRecord &)> m_rowColor;
+    RowColoring m_rowColors;
 };
 
 // One grid for every list and report: lazy rows, title-click sort over its own columns,
@@ -65,12 +74,15 @@ public:
     void setQuery(const QString &sql, const QVariantList &values = {});
     // Runs the query again (same filters and sort).
     void refresh();
+    // Shows no rows and lets go of the last result.
+    void clear();
     // Sorts by one of the grid's own columns; anything else is ignored.
     void sortBy(const QString &field, Qt::SortOrder order);
     QString sortField() const { return m_sortField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     void setFooterLabel(const QString &text) { m_footerLabel = text; }
-    void setRowColor(std::function<QColor(const QSqlRecord &)> hook);
+    // Colours each row by its values (an empty hook: the plain grid).
+    void setRowColors(RowColoring hook);
 
     QTableView *view() const { return m_view; }
     DataGridModel *model() const { return m_model; }

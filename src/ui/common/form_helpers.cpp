@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSqlQueryModel>
+#include <QTableWidgetItem>
 #include <QWidget>
 
 namespace tavomi {
@@ -95,6 +96,13 @@ void SetEditsState(QWidget *form, int mode)
         }
         e->setPalette(pal);
     }
+}
+
+QTableWidgetItem *ReadOnlyItem(const QString &text)
+{
+    auto *it = new QTableWidgetItem(text);
+    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return it;
 }
 
 void CloseFormQueries(QWidget *form)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QTableWidgetItem;
 class QWidget;
 
 namespace tavomi {
@@ -21,6 +22,9 @@ void FillSiteCombo(Session &session, QComboBox *combo);
 // Over every single-line edit of the form: 2 enable (white), 1 enable and empty (except names
 // starting with "No" and "BEdit1"), 0 disable (light grey).
 void SetEditsState(QWidget *form, int mode);
+
+// A list cell that can be selected but not edited.
+QTableWidgetItem *ReadOnlyItem(const QString &text);
 
 // Forms hold no open queries between commands; kept for forms that cache models.
 void CloseFormQueries(QWidget *form);

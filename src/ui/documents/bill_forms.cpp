@@ -1,11 +1,15 @@
 #include "ui/documents/bill_forms.h"
 
+#include "ui/documents/cggl_locate_modi_frm.h"
+#include "ui/documents/cggl_modi_frm.h"
 #include "ui/documents/input_modi_frm.h"
 #include "ui/documents/locate_modi_input_frm.h"
 #include "ui/documents/locate_retrn_modi_frm.h"
 #include "ui/documents/locate_sell_frm.h"
 #include "ui/documents/return_modi_frm.h"
 #include "ui/documents/sell_frm.h"
+#include "ui/documents/xsdjgl_modi_frm.h"
+#include "ui/documents/xsdjgl_sublocate_modi_frm.h"
 #include "ui/documents/xsthgl_modi_frm.h"
 #include "ui/documents/xsthgl_modi_loc_frm.h"
 
@@ -27,6 +31,8 @@ const QHash<QString, Maker<DocumentForm>> &documentForms()
         {QStringLiteral("Tfrm_return_modi"), [](QWidget *p) -> DocumentForm * { return new Tfrm_return_modi(p); }},
         {QStringLiteral("Tfrm_sell"), [](QWidget *p) -> DocumentForm * { return new Tfrm_sell(p); }},
         {QStringLiteral("Tfrm_xsthgl_modi"), [](QWidget *p) -> DocumentForm * { return new Tfrm_xsthgl_modi(p); }},
+        {QStringLiteral("Tfrm_cggl_modi"), [](QWidget *p) -> DocumentForm * { return new Tfrm_cggl_modi(p); }},
+        {QStringLiteral("Tfrm_xsdjgl_modi"), [](QWidget *p) -> DocumentForm * { return new Tfrm_xsdjgl_modi(p); }},
     };
     return forms;
 }
@@ -38,6 +44,9 @@ const QHash<QString, Maker<BillLookupForm>> &lookupForms()
         {QStringLiteral("Tfrm_locate_retrn_modi"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_locate_retrn_modi(p); }},
         {QStringLiteral("Tfrm_locate_sell"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_locate_sell(p); }},
         {QStringLiteral("Tfrm_xsthgl_modi_loc"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_xsthgl_modi_loc(p); }},
+        {QStringLiteral("Tfrm_cggl_locate_modi"), [](QWidget *p) -> BillLookupForm * { return new Tfrm_cggl_locate_modi(p); }},
+        {QStringLiteral("Tfrm_xsdjgl_sublocate_modi"),
+         [](QWidget *p) -> BillLookupForm * { return new Tfrm_xsdjgl_sublocate_modi(p); }},
     };
     return forms;
 }

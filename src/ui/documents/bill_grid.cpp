@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
+#include <cmath>
+
 namespace tavomi {
 
 const QColor BillGridDelegate::kAlternateRow = QColor(254, 237, 222);
@@ -46,6 +48,21 @@ void BillGrid::setTitles(const QStringList &titles)
     setColumnHidden(Note, titles.size() < Note);
     if (!isColumnHidden(Note))
         setColumnWidth(Name, 180);
+}
+
+bool BillGrid::parseNumber(const QString &text, double *value)
+{
+    static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    if (t == QLatin1String(".") || !number.match(t).hasMatch())
+        return false;
+    bool ok = false;
+    *value = t.toDouble(&ok);
+    return ok && std::isfinite(*value);
 }
 
 QString BillGrid::text(int row, int column) const
@@ -99,8 +116,17 @@ void BillGrid::setEditing(bool on)
                        : QAbstractItemView::NoEditTriggers);
 }
 
+void BillGrid::setColumnReadOnly(int column, bool readOnly)
+{
+    m_readOnly.removeAll(column);
+    if (readOnly)
+        m_readOnly.append(column);
+}
+
 bool BillGrid::typingColumn(int column) const
 {
+    if (m_readOnly.contains(column))
+        return false;
     return column == Code || column == Quantity || column == Discount || (column == Price && m_priceEditable)
         || (column == Note && hasNoteColumn());
 }

@@ -27,6 +27,10 @@ public:
     void setTitles(const QStringList &titles);
     bool hasNoteColumn() const { return !isColumnHidden(Note); }
     int lastColumn() const { return hasNoteColumn() ? int(Note) : int(Name); }
+    // A number cell's text as a number: empty is 0; digits with at most one decimal point, nothing
+    // else. False for any other text.
+    static bool parseNumber(const QString &text, double *value);
+
     QString text(int row, int column) const;
     void setText(int row, int column, const QString &text);
     // Appends an empty line numbered in column 0; returns its row.
@@ -39,6 +43,8 @@ public:
     // Whether the price column takes typing (the form's price-change option).
     void setPriceEditable(bool on) { m_priceEditable = on; }
     bool priceEditable() const { return m_priceEditable; }
+    // A column that shows what the form fills in and takes no typing and no Delete.
+    void setColumnReadOnly(int column, bool readOnly);
     // Columns whose cells open a text editor.
     bool typingColumn(int column) const;
 
@@ -64,6 +70,7 @@ private:
 
     bool m_editing = false;
     bool m_priceEditable = true;
+    QList<int> m_readOnly;
     QPointer<QWidget> m_editor;
     KeyHandler m_keyHandler;
 };

@@ -4,46 +4,50 @@
 #include "documents/bill.h"
 #include "documents/bill_descriptor.h"
 #include "documents/bill_store.h"
-#include "documents/stock_ledger.h"
 #include "report/report_data.h"
+#include "ui/documents/bill_lines.h"
+#include "ui/documents/bill_toolbar.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QStringList>
 
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QGridLayout;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 
 namespace tavomi {
 
 class BillGrid;
+class GoodsPicker;
+class PartnerList;
+class WarehousePicker;
 
 // The bill form every bill type shares: a header with the partner, dates and totals, the item
 // grid and the toolbar of speed buttons. A descriptor names the tables, texts and rules of the
 // bill type; what a member does differently is a small override.
-class DocumentForm : public QDialog
+//
+// The pieces: BillToolbar (the buttons and their state table), BillLines (the item grid's keys,
+// cells and amounts), GoodsPicker, WarehousePicker and PartnerList. This class holds the header
+// and the commands; document_form_browse.cpp has what acts on a saved bill (navigation, locate,
+// audit, un-audit, delete, print).
+class DocumentForm : public QDialog, protected BillLineRules
 {
     Q_OBJECT
 public:
     // How many goods the goods picker lists for one search at most.
     static constexpr int kPickerRows = kGoodsPickerRows;
 
-    // What just happened, for the toolbar: each event has its fixed set of enabled speed buttons.
-    enum class ToolbarEvent { Opened, NewBill, Modify, Saved, Loaded, Closed };
+    using ToolbarEvent = BillToolbar::Event;
     // Every speed button of the toolbar, left to right, and the help button.
-    static const QStringList &speedButtons();
-    static QStringList enabledButtons(ToolbarEvent event);
+    static const QStringList &speedButtons() { return BillToolbar::buttonNames(); }
+    static QStringList enabledButtons(ToolbarEvent event) { return BillToolbar::enabledButtons(event); }
 
     // View modes set by the lookup form.
     static const QString kModeNormal;   // 审核1
@@ -83,51 +87,58 @@ public:
 
     // Shows one bill handed over by the lookup form, in view mode "审核" or "反审核".
     void locate(const QString &number, const QString &mode);
+    // Abandons the bill shown and starts a new one from an order: its header and lines as they
+    // stand (an order without lines leaves the new bill empty), the partner resolved by its code.
+    void takeOrder(const docs::Bill &order);
+    // "导入订单>": the order import dialog of this bill type.
+    void importOrder();
 
     // Data handed to the print template: the lines joined with the bill and its partner, the company.
     virtual report::ReportData printData(const QString &number) const;
 
 protected:
-    // The goods as a line needs them.
-    struct Goods
-    {
-        bool found = false;
-        QString code;
-        QString barcode;
-        QString name;
-        docs::GoodsUnits units;
-        QStringList unitNames; // up to three, from 换算数
-        double wholesale = 0;  // 批价
-        double retail = 0;     // 售价
-    };
-    // The price a new line of this goods starts with, per base unit (purchase bills: 进价); empty:
-    // the line keeps the price it has.
-    virtual std::optional<double> startingPrice(const Goods &goods) const;
-    // The discount a line without one takes.
-    virtual QString defaultDiscount() const;
+    using Goods = BillGoods;
+
+    // Line rules (see BillLineRules). Purchase bills start a line at the goods' 进价, with discount
+    // 1.00, no line check and no cap on the lines.
+    std::optional<double> startingPrice(const Goods &goods) const override;
+    QString defaultDiscount() const override;
+    bool checkLine(int row) override;
+    bool mayAppendLine(int rows) override;
     // The partner picker took a partner (its code and name are in the header), or found none.
     virtual void partnerTaken() {}
     virtual void partnerNotFound() {}
-    // Checks run when the cursor enters a line's warehouse column, and on the whole bill before it
-    // is saved; false stops there.
-    virtual bool checkLine(int row);
+    // Checks the whole bill before it is saved; false stops there.
     virtual bool checkBeforeSave(const docs::Bill &bill);
+    // A new bill was started and is ready for input: puts the cursor where typing begins (the
+    // partner, or the grid for bills without one). A member that needs something first (a
+    // warehouse) asks for it here.
+    virtual void billStarted();
     // Header fields a member adds: cleared by New, enabled with the header, written to and shown
     // from the bill.
     virtual void memberCleared() {}
     virtual void memberEnabled(bool on);
     virtual void memberToBill(docs::BillHeader &header) const;
     virtual void memberFromBill(const docs::BillHeader &header);
+    // Header values an order hands to a new bill besides partner, order number, invoice number and
+    // write-off (purchase bills: 附加说明).
+    virtual void memberFromOrder(const docs::BillHeader &header);
 
     // What members build on.
     QGridLayout *headerLayout() const { return m_header; }
     QLineEdit *partnerNameEdit() const { return m_partnerName; }
     QLineEdit *partnerCodeEdit() const { return m_partnerCode; }
     QLineEdit *extraEdit() const { return m_extra; }
+    QLineEdit *writeOffEdit() const { return m_writeOff; }
     QComboBox *accountBox() const { return m_account; }
     QComboBox *remarkBox() const { return m_remark; }
+    QComboBox *placeBox() const { return m_place; }
     QCheckBox *priceChangeBox() const { return m_priceChange; }
     docs::BillStore &store() { return m_store; }
+    BillToolbar *toolbar() const { return m_toolbar; }
+    BillLines *lines() const { return m_lines; }
+    WarehousePicker *warehousePicker() const { return m_warehouses; }
+    GoodsPicker *goodsPicker() const { return m_goodsPicker; }
     QToolButton *button(const QString &name) const;
     QString priceText(double value) const;
     // The bill as the form shows it; false (after a message) when a number cell is malformed.
@@ -137,18 +148,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct RowState
-    {
-        QString code;
-        Goods goods;
-        QString unit;         // the unit the line had before the last unit key
-        double basePrice = 0; // price per base unit the unit keys convert from
-    };
-
     void buildUi();
-    void buildToolbar(QWidget *bar);
-    void buildGoodsPicker();
-    void readSettings();
+    void buildHeader(QBoxLayout *outer);
+    void buildFooter(QBoxLayout *outer);
+    void connectToolbar();
     void applyToolbar(ToolbarEvent event);
     void setHeaderEnabled(bool on);
     void clearHeader();
@@ -157,63 +160,26 @@ private:
     void reopenList();
     void showListBill(int position);
     void checkLocatedFlag();
-
-    // Grid.
-    bool gridKey(QKeyEvent *event, bool inEditor);
-    void enterKey(int row, int column);
-    void moveTo(int row, int column);
-    void cellEntered(int row, int column, int previousRow, int previousColumn);
-    bool applyUnitKey(int row);
-    void blankLine(int row);
-    void recompute();
-    void recomputeRow(int row);
-    RowState *rowState(int row);
-    Goods readGoods(const QString &code) const;
-    bool lookupGoods(int row, const QString &text);
-    void fillRow(int row, const QString &code);
-    void showUnitHint(int row);
-    void placeRowWidgets();
-    void showWarehousePicker(int row);
-    void takeWarehouse(bool moveOn);
     void hidePickers();
-    bool lineNumbers(int row, double *quantity, double *discount, double *price, QString *badColumn) const;
-
-    // Partner picker.
-    void searchPartners(const QString &text);
-    void takePartner(int row);
-    // Goods picker.
+    // After lines were put into the grid for editing: an empty line to type on, the cursor on it.
+    void continueLines();
     void openGoodsPicker(const QString &text);
-    void searchPickerGoods(const QString &text);
-    void takePickedGoods(int pickerRow);
-    void tickPickerRow(int pickerRow, bool add);
+    void takePartner();
     void importPickedGoods();
-    void markTicks();
-
     QString partnerPickerForm() const;
 
     const docs::BillDescriptor &m_d;
     docs::BillStore m_store;
 
     QString m_number;
+    docs::BillStore::Loaded m_loaded; // the saved version of the bill shown
     QString m_viewMode;
     bool m_modify = false;
     QStringList m_list;
     int m_listPos = -1;
     int m_priceDecimals = 2;
-    QHash<int, RowState> m_rows;
-    int m_unitTypedRow = -1;
-    bool m_moving = false;
-    bool m_updating = false;
 
-    struct Picked
-    {
-        QString code;
-        QString baseUnit;
-        double price = 0;
-        QString name;
-    };
-    QList<Picked> m_picked;
-
+    BillToolbar *m_toolbar = nullptr;
     // Header.
     QGridLayout *m_header = nullptr;
     QLabel *m_heading = nullptr;
@@ -235,20 +201,16 @@ private:
     QLineEdit *m_writeOff = nullptr;     // Edit2 (hidden)
     QLineEdit *m_quantityTotal = nullptr; // Edit6 (hidden)
     QPushButton *m_findPartner = nullptr; // BitBtn1
+    QPushButton *m_importOrder = nullptr; // SBO3BC
     QCheckBox *m_inputHelp = nullptr;    // CheckBox1
     QCheckBox *m_priceChange = nullptr;  // CheckBox2 (hidden)
     QLabel *m_inputHelpPanel = nullptr;
 
     BillGrid *m_grid = nullptr;
-    QPushButton *m_findGoods = nullptr;  // BitBtn2
-    QLabel *m_unitHint = nullptr;        // Panel6
-    QListWidget *m_warehouses = nullptr; // Panel10
-    QFrame *m_partnerPanel = nullptr;    // Panel2
-    QTableWidget *m_partnerList = nullptr; // DBGrid1
-    QFrame *m_goodsPanel = nullptr;      // Panel4
-    QLineEdit *m_goodsSearch = nullptr;  // Edit12
-    QTableWidget *m_goodsList = nullptr; // DBGrid2
-    QLabel *m_goodsMore = nullptr;       // shown when a search found more goods than the list holds
+    BillLines *m_lines = nullptr;
+    WarehousePicker *m_warehouses = nullptr; // Panel10
+    PartnerList *m_partnerList = nullptr; // Panel2
+    GoodsPicker *m_goodsPicker = nullptr;     // Panel4
 };
 
 } // namespace tavomi

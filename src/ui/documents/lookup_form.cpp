@@ -69,6 +69,16 @@ QList<LookupDescriptor> buildLookups()
     receipt.statementColumns = statement;
     out.append(receipt);
 
+    LookupDescriptor purchaseOrder = receipt;
+    purchaseOrder.formName = QStringLiteral("Tfrm_cggl_locate_modi");
+    purchaseOrder.caption = QStringLiteral("采购订单单据查询");
+    purchaseOrder.kind = docs::BillKind::PurchaseOrder;
+    purchaseOrder.dateCaption = QStringLiteral("订货日期");
+    purchaseOrder.masterColumns << QStringLiteral("交货日期") << QStringLiteral("完成标志");
+    purchaseOrder.lineColumns = purchaseLineColumns(QStringLiteral("入库仓库"));
+    purchaseOrder.statementTemplate.clear();
+    out.append(purchaseOrder);
+
     LookupDescriptor ret = receipt;
     ret.formName = QStringLiteral("Tfrm_locate_retrn_modi");
     ret.caption = QStringLiteral("采购退货单查询");
@@ -120,10 +130,20 @@ QList<LookupDescriptor> buildLookups()
     sret.statementTemplate = QStringLiteral("zcfrf/printreport_th_main.frf");
     sret.titles.insert(QStringLiteral("出货仓库"), QStringLiteral("存放仓库"));
     out.append(sret);
+
+    LookupDescriptor customerOrder = sell;
+    customerOrder.formName = QStringLiteral("Tfrm_xsdjgl_sublocate_modi");
+    customerOrder.caption = QStringLiteral("客户订单查询");
+    customerOrder.kind = docs::BillKind::CustomerOrder;
+    customerOrder.masterColumns << QStringLiteral("交货日期") << QStringLiteral("完成标志");
+    customerOrder.statementTemplate.clear();
+    out.append(customerOrder);
     return out;
 }
 
-QTableWidget *makeList(const QString &name, QWidget *parent)
+} // namespace
+
+QTableWidget *makeBillList(const QString &name, QWidget *parent)
 {
     auto *t = new QTableWidget(parent);
     t->setObjectName(name);
@@ -135,16 +155,17 @@ QTableWidget *makeList(const QString &name, QWidget *parent)
     return t;
 }
 
-void fill(QTableWidget *table, const QStringList &columns, QSqlQuery &q, const LookupDescriptor &l)
+void fillBillList(QTableWidget *table, const QStringList &columns, QSqlQuery &q, const QHash<QString, QString> &titles,
+                  const QStringList &hidden)
 {
     table->setRowCount(0);
     table->setColumnCount(int(columns.size()));
-    QStringList titles;
+    QStringList shown;
     for (const QString &c : columns)
-        titles << l.titles.value(c, c);
-    table->setHorizontalHeaderLabels(titles);
+        shown << titles.value(c, c);
+    table->setHorizontalHeaderLabels(shown);
     for (int c = 0; c < columns.size(); ++c)
-        table->setColumnHidden(c, l.hiddenColumns.contains(columns.at(c)));
+        table->setColumnHidden(c, hidden.contains(columns.at(c)));
     while (q.next()) {
         const int r = table->rowCount();
         table->insertRow(r);
@@ -156,6 +177,13 @@ void fill(QTableWidget *table, const QStringList &columns, QSqlQuery &q, const L
             table->setItem(r, c, new QTableWidgetItem(text));
         }
     }
+}
+
+namespace {
+
+void fill(QTableWidget *table, const QStringList &columns, QSqlQuery &q, const LookupDescriptor &l)
+{
+    fillBillList(table, columns, q, l.titles, l.hiddenColumns);
 }
 
 } // namespace
@@ -253,8 +281,8 @@ void BillLookupForm::buildUi()
     outer->addLayout(buttons);
 
     auto *split = new QSplitter(Qt::Vertical, this);
-    m_bills = makeList(QStringLiteral("DBGrid1"), split);
-    m_lines = makeList(QStringLiteral("DBGrid2"), split);
+    m_bills = makeBillList(QStringLiteral("DBGrid1"), split);
+    m_lines = makeBillList(QStringLiteral("DBGrid2"), split);
     split->addWidget(m_bills);
     split->addWidget(m_lines);
     split->setStretchFactor(0, 3);

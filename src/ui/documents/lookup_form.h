@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QStringList>
 
 class QComboBox;
@@ -43,6 +44,12 @@ struct LookupDescriptor
 };
 
 const QList<LookupDescriptor> &allLookups();
+
+// A read-only list of bills or lines (one row selected at a time), and its filling from a query:
+// titles where they differ from the column names, hidden columns read but not shown.
+QTableWidget *makeBillList(const QString &objectName, QWidget *parent);
+void fillBillList(QTableWidget *table, const QStringList &columns, QSqlQuery &q, const QHash<QString, QString> &titles = {},
+                  const QStringList &hidden = {});
 const LookupDescriptor *lookupByForm(const QString &formName);
 
 // The lookup of one bill type: bills by date range and text filters, the lines of the current

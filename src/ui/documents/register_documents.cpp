@@ -46,7 +46,7 @@ void openLookup(const QString &formName, QWidget *parent)
 void registerDocumentForms()
 {
     for (const QString &name : {QStringLiteral("Tfrm_input_modi"), QStringLiteral("Tfrm_return_modi"), QStringLiteral("Tfrm_sell"),
-                                QStringLiteral("Tfrm_xsthgl_modi")})
+                                QStringLiteral("Tfrm_xsthgl_modi"), QStringLiteral("Tfrm_cggl_modi"), QStringLiteral("Tfrm_xsdjgl_modi")})
         FormRegistry::add(name, [name](QWidget *parent) { openDocumentForm(name, parent); });
     for (const LookupDescriptor &l : allLookups()) {
         const QString name = l.formName;

@@ -289,6 +289,11 @@ void SalesBillForm::memberToBill(docs::BillHeader &header) const
     header.salesperson = m_salesperson->currentText();
 }
 
+void SalesBillForm::memberFromOrder(const docs::BillHeader &header)
+{
+    m_salesperson->setEditText(header.salesperson);
+}
+
 void SalesBillForm::memberFromBill(const docs::BillHeader &header)
 {
     m_salesperson->setEditText(header.salesperson);

@@ -31,6 +31,8 @@ protected:
     void memberEnabled(bool on) override;
     void memberToBill(docs::BillHeader &header) const override;
     void memberFromBill(const docs::BillHeader &header) override;
+    void memberFromOrder(const docs::BillHeader &header) override;
+    QCheckBox *useMemoryBox() const { return m_useMemory; }
 
 private:
     bool isShipment() const;

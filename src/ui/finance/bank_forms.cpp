@@ -37,8 +37,6 @@ using namespace finance;
 namespace {
 
 const QString kAll = QStringLiteral("全部");
-const QColor kYellow(255, 255, 0);
-const QColor kTooltip(255, 255, 225);
 
 void fillAccounts(QComboBox *combo, bool withAll)
 {
@@ -101,7 +99,7 @@ BankAccessForm::BankAccessForm(QWidget *parent)
                         {QStringLiteral("审核状态"), QStringLiteral("审核状态")},
                         {QStringLiteral("操作员"), QStringLiteral("操作员")},
                         {QStringLiteral("备注"), QStringLiteral("备注")}});
-    m_grid->setRowColor([](const QSqlRecord &r) { return r.value(QStringLiteral("审核状态")).toString() == QStringLiteral("1") ? kYellow : QColor(); });
+    m_grid->setRowColors(auditedRowColors(QStringLiteral("审核状态")));
     m_grid->sortBy(QStringLiteral("单据"), Qt::AscendingOrder);
 
     auto *close = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("退出管理"));
@@ -402,7 +400,8 @@ void BankLedgerForm::runQuery()
                                 {QStringLiteral("票据号码"), QStringLiteral("票据号码")},
                                 {QStringLiteral("备注"), QStringLiteral("备注")},
                                 {QStringLiteral("流水号"), QStringLiteral("流水号"), GridFormat::Text, false}});
-            m_grid->setRowColor([](const QSqlRecord &r) { return r.value(QStringLiteral("余额")).toDouble() < -0.004 ? kTooltip : QColor(); });
+            m_grid->setRowColors(
+                [](const QSqlRecord &r) { return r.value(QStringLiteral("余额")).toDouble() < -0.004 ? kNegativeBalanceRow : RowColors(); });
             // Newest first; the serial orders movements within one second exactly.
             m_grid->sortBy(QStringLiteral("流水号"), Qt::DescendingOrder);
             QVariantList values;
@@ -412,7 +411,7 @@ void BankLedgerForm::runQuery()
             m_grid->setColumns({{QStringLiteral("账户名称"), QStringLiteral("账户名称")},
                                 {QStringLiteral("期初额"), QStringLiteral("帐户初始金额"), GridFormat::Amount, true, true},
                                 {QStringLiteral("期未额"), QStringLiteral("帐户余额"), GridFormat::Amount, true, true}});
-            m_grid->setRowColor({});
+            m_grid->setRowColors({});
             m_grid->sortBy(QStringLiteral("账户名称"), Qt::AscendingOrder);
             m_grid->setQuery(QStringLiteral("select 账户名称,期初额,期未额 from 银行帐户表"));
         }

@@ -4,7 +4,10 @@
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/session.h"
+#include "common/messages.h"
 #include "ui/common/data_grid.h"
+#include "ui/common/list_report.h"
+#include "ui/common/report_view.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -17,8 +20,16 @@
 #include <QVBoxLayout>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace tavomi {
+
+RowColoring auditedRowColors(const QString &flagColumn)
+{
+    return [flagColumn](const QSqlRecord &r) {
+        return r.value(flagColumn).toString().trimmed() == QLatin1String("1") ? kYellowRow : RowColors();
+    };
+}
 
 QDateEdit *makeDateEdit(QWidget *parent, const QString &objectName, const QDate &date)
 {
@@ -80,6 +91,34 @@ report::ReportData gridReportData(const DataGrid *grid, const QString &title, co
     data.functions.insert(QStringLiteral("getqsrq"), [from](const QStringList &) { return from; });
     data.functions.insert(QStringLiteral("getzzrq"), [to](const QStringList &) { return to; });
     return data;
+}
+
+void printGridReport(QWidget *parent, const DataGrid *grid, const QString &templatePath, const QString &title, const QString &from,
+                     const QString &to, const QString &emptyText)
+{
+    if (grid->totalRows() == 0) {
+        Messages::info(emptyText);
+        return;
+    }
+    // Beyond this a filled template takes too long and too much memory to lay out.
+    constexpr int kTemplateRows = 5000;
+    try {
+        if (grid->totalRows() > kTemplateRows)
+            ShowListReport(parent, gridListReport(grid, title));
+        else
+            ShowReportFile(parent, templatePath, gridReportData(grid, title, from, to));
+    } catch (const Error &e) {
+        Messages::warning(e.message());
+    }
+}
+
+void exportGridRows(DataGrid *grid, const QString &title)
+{
+    if (grid->totalRows() == 0) {
+        Messages::info(QStringLiteral("当前无数据可导出!"));
+        return;
+    }
+    ExportGridToExcel(title, grid);
 }
 
 void layOutList(QDialog *form, const QList<QList<ListFilter>> &filterRows, DataGrid *grid, const QList<QPushButton *> &buttons,

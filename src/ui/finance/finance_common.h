@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/report_data.h"
+#include "ui/common/data_grid.h"
 
 #include <QDate>
 #include <QList>
@@ -16,7 +17,16 @@ class QWidget;
 
 namespace tavomi {
 
-class DataGrid;
+// The row colours of the money lists: settled and audited rows purple on yellow, rows waiting for
+// the audit of their money purple on aqua, a negative amount owed in red; the ledger draws a
+// negative balance red on the tooltip colour.
+inline const QColor kPurpleText(128, 0, 128);
+inline const RowColors kYellowRow{QColor(255, 255, 0), kPurpleText};
+inline const RowColors kAquaRow{QColor(0, 255, 255), kPurpleText};
+inline const RowColors kNegativeRow{QColor(), QColor(255, 0, 0)};
+inline const RowColors kNegativeBalanceRow{QColor(255, 255, 225), QColor(255, 0, 0)};
+// Rows whose flag column holds 1 (audited) are purple on yellow.
+RowColoring auditedRowColors(const QString &flagColumn);
 
 // Small pieces the money forms share.
 QDateEdit *makeDateEdit(QWidget *parent, const QString &objectName, const QDate &date = {});
@@ -27,6 +37,13 @@ void setAmountInput(QLineEdit *edit, bool allowMinus = false);
 QString dateText(const QDateEdit *edit);
 // The grid's whole result as the data set "list" with the two date functions of list reports.
 report::ReportData gridReportData(const DataGrid *grid, const QString &title, const QString &from, const QString &to);
+// "打印预览" of a list: the message when it has no rows, else the template filled with every row
+// (a long list prints straight from its rows, page by page, without the template).
+void printGridReport(QWidget *parent, const DataGrid *grid, const QString &templatePath, const QString &title,
+                     const QString &from = {}, const QString &to = {},
+                     const QString &emptyText = QStringLiteral("当前没有记录可打印！"));
+// "导出EXCEL" of a list: the message when it has no rows, else the export under the title.
+void exportGridRows(DataGrid *grid, const QString &title);
 // One filter of a list form: its caption (none for a button or a count label) and its widget.
 struct ListFilter
 {

@@ -2,6 +2,7 @@
 #include "common/session.h"
 #include "ui/app/form_registry.h"
 #include "ui/finance/bank_forms.h"
+#include "ui/finance/other_money_forms.h"
 #include "ui/finance/settlement_forms.h"
 
 namespace tavomi {
@@ -41,6 +42,20 @@ void registerFinanceForms()
         BankLedgerForm form(parent);
         form.exec();
     });
+    for (const OtherMoneyForms *f : {&otherIncomeForms(), &otherExpenseForms()}) {
+        FormRegistry::add(f->listForm, [f](QWidget *parent) {
+            OtherMoneyListForm form(*f, parent);
+            form.exec();
+        });
+        FormRegistry::addWithArguments(f->dialogForm, [f](QWidget *parent, const QStringList &arguments) {
+            OtherMoneyDialog dialog(*f, arguments.value(0), parent);
+            dialog.exec();
+        });
+        FormRegistry::add(f->queryForm, [f](QWidget *parent) {
+            OtherMoneyQueryForm form(*f, parent);
+            form.exec();
+        });
+    }
 }
 
 } // namespace tavomi

@@ -12,6 +12,7 @@
 #include "ui/common/form_helpers.h"
 #include "ui/common/report_view.h"
 #include "ui/finance/finance_common.h"
+#include "ui/masterdata/partner_picker.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,7 +20,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,9 +112,6 @@ SettlementForms makePayableForms()
     return f;
 }
 
-const QColor kYellow(255, 255, 0);
-const QColor kAqua(0, 255, 255);
-const QColor kNegative(255, 200, 200);
 
 QString money(double v)
 {
@@ -147,28 +144,10 @@ const SettlementForms &payableForms()
 
 QString choosePartner(QWidget *parent, const SettlementForms &f, QLineEdit *target)
 {
+    // The money forms know a partner by name: the picker fills the name box and nothing else.
     const QString before = target->text();
-    if (FormRegistry::contains(f.pickerForm)) {
-        // The browser writes the partner it takes into the caller's name field.
-        FormRegistry::open(f.pickerForm, parent);
-        return target->text() != before ? target->text() : QString();
-    }
-    QStringList names;
-    try {
-        QSqlQuery q = Session::current().run(
-            QStringLiteral("select 公司名 from %1 order by 公司名").arg(f.d->receivable ? QStringLiteral("客户") : QStringLiteral("供应商")));
-        while (q.next())
-            names << q.value(0).toString();
-    } catch (const Error &e) {
-        showError(e);
-        return {};
-    }
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(parent, f.findPartnerText, f.d->partnerWord, names, 0, false, &ok);
-    if (!ok || chosen.isEmpty())
-        return {};
-    target->setText(chosen);
-    return chosen;
+    FormRegistry::open(f.pickerForm, parent, pickerTargets(QString(), target->objectName()));
+    return target->text() != before ? target->text() : QString();
 }
 
 // ---------------------------------------------------------------- item list
@@ -212,13 +191,13 @@ ItemListForm::ItemListForm(const SettlementForms &forms, QWidget *parent)
         {QStringLiteral("发票号"), QStringLiteral("发票号"), GridFormat::Text, !d.receivable},
     });
     const QString owed = d.itemOwed;
-    m_grid->setRowColor([owed](const QSqlRecord &r) {
+    m_grid->setRowColors([owed](const QSqlRecord &r) {
         if (r.value(QStringLiteral("付清状态")).toString() == kStatePending)
-            return kAqua;
+            return kAquaRow;
         const int sign = moneySign(r.value(owed).toDouble());
         if (sign == 0)
-            return kYellow;
-        return sign < 0 ? kNegative : QColor();
+            return kYellowRow;
+        return sign < 0 ? kNegativeRow : RowColors();
     });
     m_grid->sortBy(QStringLiteral("处理单据"), Qt::AscendingOrder);
 
@@ -412,7 +391,7 @@ MoneyListForm::MoneyListForm(const SettlementForms &forms, QWidget *parent)
         {QStringLiteral("备注"), QStringLiteral("备注")},
         {d.moneyItemRef, d.moneyItemRef},
     });
-    m_grid->setRowColor([](const QSqlRecord &r) { return r.value(QStringLiteral("审核标志")).toInt() == 1 ? kYellow : QColor(); });
+    m_grid->setRowColors(auditedRowColors(QStringLiteral("审核标志")));
     m_grid->sortBy(d.moneyCode, Qt::AscendingOrder);
 
     auto *close = makeButton(this, QStringLiteral("BitBtn2"), m_f.closeMoneyText);
@@ -674,8 +653,8 @@ void CashDeskDialog::fillTable()
         for (int c = 0; c < cells.size(); ++c) {
             auto *cell = new QTableWidgetItem(cells.at(c));
             if (moneySign(it.settled) == 0) {
-                cell->setBackground(kYellow);
-                cell->setForeground(QColor(128, 0, 128));
+                cell->setBackground(kYellowRow.background);
+                cell->setForeground(kYellowRow.text);
             }
             m_table->setItem(r, c, cell);
         }

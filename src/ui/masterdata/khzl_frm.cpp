@@ -50,6 +50,9 @@ MasterFormDescriptor Tfrm_khzl::formDescriptor()
     s.searchHint = QStringLiteral("查询客户资料");
     s.exportText = QStringLiteral("导出EXCEL");
     s.exportName = QStringLiteral("客户信息");
+    s.importText = QStringLiteral("导入");
+    s.importHint = QStringLiteral("从Excel 文件导入客户资料");
+    s.importForm = QStringLiteral("Tfrm_khpump");
     s.printText = QStringLiteral("打印");
     s.printTitle = QStringLiteral("客户资料");
     s.printTemplate = QStringLiteral("zcfrf/khzl_report.frf");

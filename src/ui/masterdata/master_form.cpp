@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "masterdata/basic_lists.h"
 #include "masterdata/field_error.h"
+#include "ui/app/form_registry.h"
 #include "ui/common/data_grid.h"
 #include "ui/common/form_helpers.h"
 #include "ui/common/report_view.h"
@@ -83,6 +84,8 @@ void MasterDataForm::buildUi()
         addButton(m_desc.sortText, QString(), QKeySequence(), [this] { sortList(); });
     if (!m_desc.exportText.isEmpty())
         addButton(m_desc.exportText, QString(), QKeySequence(), [this] { exportList(); });
+    if (!m_desc.importForm.isEmpty())
+        addButton(m_desc.importText, m_desc.importHint, QKeySequence(), [this] { importRows(); });
     if (!m_desc.printText.isEmpty())
         addButton(m_desc.printText, QString(), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printList(); });
     m_layout->addLayout(m_buttonRow);
@@ -364,6 +367,16 @@ void MasterDataForm::exportList()
         return;
     }
     ExportGridToExcel(m_desc.exportName, m_grid);
+}
+
+void MasterDataForm::importRows()
+{
+    FormRegistry::open(m_desc.importForm, this);
+    try {
+        relist();
+    } catch (const Error &e) {
+        Messages::warning(e.message());
+    }
 }
 
 void MasterDataForm::printList()

@@ -63,6 +63,9 @@ struct MasterFormDescriptor
     QStringList printColumns;           // the columns printed from the listed rows; empty: the grid's
     QString printRight;                 // permission the print needs; empty: none
     QString printLog;                   // log text ("一般") of a print
+    QString importText;                 // the import button; empty: none
+    QString importHint;
+    QString importForm;                 // the import wizard it opens; the list is read again after it
 
     // Messages. An empty question means "go ahead without asking"; an empty text shows nothing.
     QString requiredMissingText;
@@ -113,6 +116,8 @@ public:
     void sortList();
     void exportList();
     void printList();
+    // Opens the import wizard, then lists the table again.
+    void importRows();
     // Sorts the grid by one of its columns; false when the column is not one of them.
     bool sortBy(const QString &column, Qt::SortOrder order);
     // Lists every row of the table again, sorted by one of the grid's columns (the sort panels).

@@ -208,13 +208,35 @@ Tfrm_gyshz_check::Tfrm_gyshz_check(QWidget *parent)
     : PartnerPicker(pickerDescriptor(), parent)
 {}
 
-void openPartnerPicker(PartnerPicker &picker, QWidget *caller, const QStringList &arguments)
+QStringList pickerTargets(const QString &codeBox, const QString &nameBox)
 {
-    const QString codeName = arguments.value(0, QStringLiteral("Edit4"));
-    const QString nameName = arguments.value(1, QStringLiteral("Edit3"));
-    if (caller)
-        picker.setTargets(caller->findChild<QLineEdit *>(codeName), caller->findChild<QLineEdit *>(nameName));
-    picker.exec();
+    return {codeBox, nameBox};
+}
+
+bool openPartnerPicker(PartnerPicker &picker, QWidget *caller, const QStringList &arguments)
+{
+    // A box named but not found (or found twice) would send the code or the name somewhere else.
+    // The picker is the caller's child: its own search boxes do not count.
+    auto target = [caller, &picker](const QString &name, bool *ok) -> QLineEdit * {
+        if (name.isEmpty())
+            return nullptr;
+        QList<QLineEdit *> found = caller ? caller->findChildren<QLineEdit *>(name) : QList<QLineEdit *>();
+        found.removeIf([&picker](QLineEdit *e) { return picker.isAncestorOf(e); });
+        if (found.size() != 1)
+            *ok = false;
+        return found.value(0);
+    };
+    bool ok = arguments.size() == 2 && !(arguments.at(0).isEmpty() && arguments.at(1).isEmpty());
+    QLineEdit *code = ok ? target(arguments.at(0), &ok) : nullptr;
+    QLineEdit *name = ok ? target(arguments.at(1), &ok) : nullptr;
+    if (!ok) {
+        qCritical("%s opened without its target boxes: %s", qPrintable(picker.objectName()),
+                  qPrintable(arguments.join(QLatin1Char(','))));
+        Messages::warning(kPickerTargetsMissing);
+        return false;
+    }
+    picker.setTargets(code, name);
+    return picker.exec() == QDialog::Accepted;
 }
 
 } // namespace tavomi

@@ -85,8 +85,16 @@ public:
     static PartnerPickerDescriptor pickerDescriptor();
 };
 
-// Opens a picker for the caller: `arguments` name the caller's code box and name box by object
-// name (default "Edit4" and "Edit3", the bill forms' partner boxes).
-void openPartnerPicker(PartnerPicker &picker, QWidget *caller, const QStringList &arguments);
+// What a caller hands the picker it opens through the form registry: the object names of its
+// code box and its name box, both always stated. An empty name leaves that value out (the money
+// forms know a partner by its name alone).
+QStringList pickerTargets(const QString &codeBox, const QString &nameBox);
+
+// Opens a picker for the caller, which must name its boxes as pickerTargets() makes them, each
+// box found exactly once on the caller. Anything else is a wiring fault of the caller: no picker
+// opens, the fault is reported and false is returned. True when a partner was taken.
+bool openPartnerPicker(PartnerPicker &picker, QWidget *caller, const QStringList &arguments);
+
+inline const QString kPickerTargetsMissing = QStringLiteral("选择窗口没有指定接收编码和名称的输入框,不能选择!");
 
 } // namespace tavomi

@@ -64,7 +64,7 @@ TFrm_product::TFrm_product(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFrm_product"));
-    setWindowTitle(QStringLiteral("商品资料"));
+    setWindowTitle(QStringLiteral("商品资料管理"));
     buildUi();
     fillUnitLists();
 }
@@ -425,7 +425,6 @@ void TFrm_product::showWarehouse()
 void TFrm_product::startAdd(const QString &categoryCode)
 {
     m_mode = Mode::Add;
-    setWindowTitle(QStringLiteral("商品资料 - 增加"));
     QStringList entries;
     try {
         entries = categoryEntries(Session::current());
@@ -453,12 +452,11 @@ void TFrm_product::startAdd(const QString &categoryCode)
 bool TFrm_product::startChange(const QString &code, const QStringList &entries)
 {
     m_mode = Mode::Change;
-    setWindowTitle(QStringLiteral("商品资料 - 修改"));
     Session &s = Session::current();
-    bool used = false;
+    bool locked = false;
     try {
         m_stored = loadGoods(s, code);
-        used = goodsUsedInBills(s, code);
+        locked = !unitSchemeLockReason(s, code).isEmpty();
     } catch (const Error &) {
         m_stored.clear();
     }
@@ -524,7 +522,11 @@ bool TFrm_product::startChange(const QString &code, const QStringList &entries)
             c->addItem(unit);
         c->setCurrentIndex(c->findText(unit));
     }
-    m_steps->setTabVisible(1, !used);
+    m_steps->setTabVisible(1, !locked);
+    // A change keeps the largest unit (大包装): the scheme can only be refined below it.
+    m_unit1->setEnabled(text(QStringLiteral("大包装")).trimmed().isEmpty());
+    if (!m_unit1->isEnabled())
+        m_unit1->setToolTip(QStringLiteral("修改商品时大单位不能修改"));
     m_note->setVisible(true);
     updateUnitState();
     updateSummary();

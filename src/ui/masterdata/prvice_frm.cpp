@@ -42,6 +42,9 @@ MasterFormDescriptor Tfrm_prvice::formDescriptor()
     s.searchHint = QStringLiteral("开始查找供应商资料");
     s.exportText = QStringLiteral("导出EXCEL");
     s.exportName = QStringLiteral("供商信息");
+    s.importText = QStringLiteral("导入");
+    s.importHint = QStringLiteral("从Excel 文件导入供商资料");
+    s.importForm = QStringLiteral("Tfrm_gyspum");
     s.printText = QStringLiteral("打印");
     s.printTitle = QStringLiteral("供应商资料");
     s.printTemplate = QStringLiteral("zcfrf/gyszl_report.frf");
@@ -94,6 +97,9 @@ MasterFormDescriptor Tfrm_ywy_info::formDescriptor()
     s.searchHint = QStringLiteral("开始查找业务员资料");
     s.exportText = QStringLiteral("导出EXCEL");
     s.exportName = QStringLiteral("业务员信息");
+    s.importText = QStringLiteral("导入");
+    s.importHint = QStringLiteral("从Excel 文件导入业务员资料");
+    s.importForm = QStringLiteral("Tfrm_ywypup");
     s.requiredMissingText = QStringLiteral("请你确保:带[*]的资料不为空!");
     s.insertCaption = QStringLiteral("系统提示");
     s.insertQuestion = QStringLiteral("是否保存此业务员？");

@@ -4,9 +4,11 @@
 #include "common/messages.h"
 #include "common/permissions.h"
 #include "common/session.h"
+#include "imports/member_imports.h"
 #include "ui/masterdata/Default_frm.h"
 #include "ui/masterdata/hwxx_info_frm.h"
 #include "ui/masterdata/hyxx_frm.h"
+#include "ui/masterdata/import_wizard.h"
 #include "ui/masterdata/jczlsz_frm.h"
 #include "ui/masterdata/khzl_frm.h"
 #include "ui/masterdata/partner_picker.h"
@@ -69,6 +71,18 @@ void registerMasterdataForms()
         Tfrm_jczlsz f(page, parent);
         f.exec();
     });
+    // The spreadsheet imports, opened from the master forms. The import checks the permission
+    // itself; asking before the wizard opens spares the user a wizard that cannot finish.
+    for (const char *name : {"Tfrm_khpump", "Tfrm_gyspum", "Tfrm_ywypup"}) {
+        FormRegistry::add(QString::fromLatin1(name), [name](QWidget *parent) {
+            std::unique_ptr<imports::ImportRule> rule = imports::makeImportRule(QString::fromLatin1(name));
+            if (!allowed(rule->descriptor().right))
+                return;
+            ImportWizard wizard(std::move(rule), parent);
+            wizard.exec();
+        });
+    }
+    FormRegistry::add(QStringLiteral("Tfrm_spzlpump"), plain<Tfrm_spzlpump>(imports::GoodsImportRule().descriptor().right));
     // The pickers write the chosen code and name into the caller's boxes named by the arguments.
     FormRegistry::addWithArguments(QStringLiteral("Tfrm_check_khzl"), [](QWidget *parent, const QStringList &arguments) {
         Tfrm_check_khzl f(parent);

@@ -19,7 +19,7 @@ Tfrm_splebei_new::Tfrm_splebei_new(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfrm_splebei_new"));
-    setWindowTitle(QStringLiteral("商品类别"));
+    setWindowTitle(QStringLiteral("类别名称"));
     auto *layout = new QHBoxLayout(this);
     m_tree = new CategoryTree(this);
     layout->addWidget(m_tree, 3);

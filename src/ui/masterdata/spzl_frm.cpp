@@ -7,6 +7,7 @@
 #include "common/permissions.h"
 #include "common/session.h"
 #include "spreadsheet/xlsx_export.h"
+#include "ui/app/form_registry.h"
 #include "ui/common/data_grid.h"
 #include "ui/common/list_report.h"
 #include "ui/common/report_view.h"
@@ -40,7 +41,7 @@ Tfrm_spzl::Tfrm_spzl(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfrm_spzl"));
-    setWindowTitle(QStringLiteral("商品信息"));
+    setWindowTitle(QStringLiteral("商品资料管理"));
     buildUi();
     listAll();
 }
@@ -70,9 +71,10 @@ void Tfrm_spzl::buildUi()
     addButton(QStringLiteral("删除"), QStringLiteral("删除当前商品资料"), QKeySequence(Qt::CTRL | Qt::Key_D),
               [this] { deleteGoods(); });
     addButton(QStringLiteral("导出EXCEL"), QString(), QKeySequence(), [this] { exportList(); });
-    QPushButton *importButton = addButton(QStringLiteral("导入"), QString(), QKeySequence(), [] {});
-    importButton->setEnabled(false);
-    importButton->setToolTip(QStringLiteral("从Excel文件导入商品资料:导入功能完成后即可使用"));
+    addButton(QStringLiteral("导入"), QStringLiteral("从Excel 文件导入商品资料"), QKeySequence(), [this] {
+        FormRegistry::open(QStringLiteral("Tfrm_spzlpump"), this);
+        listAll();
+    });
     addButton(QStringLiteral("按名称排序"), QString(), QKeySequence(), [this] { listAll(); });
     addButton(QStringLiteral("增加品类"), QString(), QKeySequence(), [this] { addCategory(); });
     addButton(QStringLiteral("打印预览"), QString(), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printList(); });
@@ -285,6 +287,10 @@ void Tfrm_spzl::deleteGoods()
 
 void Tfrm_spzl::addCategory()
 {
+    if (!hasRight(Session::current(), kGoodsRight)) {
+        Messages::warning(kNoRightText);
+        return;
+    }
     Tfrm_splebei_new editor(this);
     editor.exec();
     m_tree->reload();
@@ -305,7 +311,7 @@ void Tfrm_spzl::exportList()
         Messages::info(QStringLiteral("当前无数据可导出!"));
         return;
     }
-    const QString file = chooseExportFile(this, QStringLiteral("商品资料"));
+    const QString file = chooseExportFile(this, QStringLiteral("商品信息"));
     if (file.isEmpty())
         return;
     // Every row of the current search (not only those fetched so far), the visible columns.
@@ -320,7 +326,7 @@ void Tfrm_spzl::exportList()
     try {
         const GoodsListQuery &query = m_model->lastQuery();
         QSqlQuery q = s.run(query.sql(), query.values);
-        const QString error = spreadsheet::writeXlsx(file, QStringLiteral("商品资料"), titles, [&](QVariantList &row) {
+        const QString error = spreadsheet::writeXlsx(file, QStringLiteral("商品信息"), titles, [&](QVariantList &row) {
             if (!q.next())
                 return false;
             for (int c : columns)

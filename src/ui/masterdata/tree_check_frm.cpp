@@ -16,7 +16,7 @@ Tfrm_tree_check::Tfrm_tree_check(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfrm_tree_check"));
-    setWindowTitle(QStringLiteral("商品类别选择"));
+    setWindowTitle(QStringLiteral("类别选择"));
     auto *layout = new QVBoxLayout(this);
     m_tree = new CategoryTree(this);
     layout->addWidget(m_tree, 1);

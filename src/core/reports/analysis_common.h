@@ -1,0 +1,40 @@
+#pragma once
+
+#include "reports/report_def.h"
+
+namespace tavomi::reports {
+
+// What the analyses share: their panel texts, their per-connection results and the conditions
+// on the bills they read.
+
+inline const QString kWaitText = QStringLiteral("正在处理数据 请稍后......");
+inline const QString kFuzzyGoodsText =
+    QStringLiteral("如果你要模糊汇总商品，请先将商品的(中括号)[  ]和括号里面的内容删除再进行商品汇总!");
+inline const QString kFuzzyGoodsTitle = QStringLiteral("模糊汇总商品");
+
+// An analysis with the shared panel texts; the caller adds its filters, columns and query.
+ReportDef analysis(const QString &form, const QString &caption, const QString &permission, const QString &exportTitle);
+// The customer or supplier subset group ("统计全部客户" / "汇总部分客户").
+void partnerSubset(ReportDef &d, PartnerSide side);
+
+// The per-connection result of a report, one column per grid column.
+ResultTable resultFor(const QString &name, const QList<ReportColumn> &columns);
+// A build that fills the report's result from the select and shows it.
+std::function<Query(Session &, const ReportParams &)> keptIn(const QString &resultName, const QList<ReportColumn> &columns,
+                                                             std::function<Query(Session &, const ReportParams &)> select);
+
+// Audited bills of master m and lines l dated in the range, with the goods filter on l.品名.
+Conditions billConditions(Session &s, const ReportParams &p);
+// The sales filters of the panel on 销售主 m: salesperson, the customer's area and street (only
+// when set: a sale whose customer row is missing, such as a POS sale, still counts otherwise),
+// and the customer name when only some customers are summed.
+void addSalesFilters(Conditions &c, const ReportParams &p);
+// The supplier name on 进货主 m when only some suppliers are summed.
+void addSupplierSubset(Conditions &c, const ReportParams &p);
+
+// Cost of a group: its quantity times the recorded unit cost, or times the weighted purchase
+// price of its goods name (alias w, joined with weightedJoin).
+QString costExpression(const ReportParams &p, const QString &quantity, const QString &recordedUnitCost);
+QString weightedJoin(const ReportParams &p, const QString &nameColumn);
+
+} // namespace tavomi::reports

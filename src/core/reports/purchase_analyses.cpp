@@ -1,0 +1,102 @@
+// The supplier purchase summary with returns, and the value of goods received free.
+#include "reports/analysis_common.h"
+
+#include "common/session.h"
+
+namespace tavomi::reports {
+
+namespace {
+
+using V = ValueKind;
+
+const QString kReceiptsFrom = QStringLiteral(" from 进货主 m join 进货子 l on l.单号=m.单号");
+
+// Rows start from the supplier's purchases; returns and free goods of the same supplier and
+// goods in the range are added beside them.
+Query supplierSummary(Session &s, const ReportParams &p)
+{
+    Conditions bought = billConditions(s, p);
+    bought.add(QStringLiteral("l.金额>0"));
+    addSupplierSubset(bought, p);
+    Conditions returned(s);
+    returned.add(QStringLiteral("m.审核标志=1")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
+    Conditions given(s);
+    given.add(QStringLiteral("m.审核标志=1 and l.金额<=0")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
+    QVariantList values = bought.values();
+    values << returned.values() << given.values();
+    return {QStringLiteral("select x.供商名称,x.品名,x.编码,g.单位,x.进货数量,x.进货金额,r.退货数量,r.退货金额,z.赠送数量 from "
+                           "(select m.公司名 as 供商名称,l.品名 as 品名,l.编码 as 编码,sum(l.数量) as 进货数量,sum(l.金额) as 进货金额%1%2 "
+                           "group by m.公司名,l.品名,l.编码) x join 商品 g on g.编码=x.编码 "
+                           "left join (select m.公司名 as 供商名称,l.编码 as 编码,sum(l.数量) as 退货数量,sum(l.金额) as 退货金额 "
+                           "from 退货主 m join 退货子 l on l.单号=m.单号%3 group by m.公司名,l.编码) r "
+                           "on r.供商名称=x.供商名称 and r.编码=x.编码 "
+                           "left join (select m.公司名 as 供商名称,l.编码 as 编码,sum(l.数量) as 赠送数量%1%4 "
+                           "group by m.公司名,l.编码) z on z.供商名称=x.供商名称 and z.编码=x.编码")
+                .arg(kReceiptsFrom, bought.where(), returned.where(), given.where()),
+            values};
+}
+
+// One row per supplier, goods, day and recorded price; the free quantity valued at the price
+// recorded on the line or at the weighted purchase price.
+Query purchasePromotion(Session &s, const ReportParams &p)
+{
+    Conditions c = billConditions(s, p);
+    c.add(QStringLiteral("l.金额=0"));
+    addSupplierSubset(c, p);
+    return {QStringLiteral("select x.公司名,x.日期,x.编码,x.进货品名,g.单位,x.数量,%1 from "
+                           "(select m.公司名 as 公司名,m.日期 as 日期,l.编码 as 编码,l.品名 as 进货品名,l.原进价 as 原进价,sum(l.数量) as 数量%2%3 "
+                           "group by m.公司名,m.日期,l.编码,l.品名,l.原进价) x join 商品 g on g.编码=x.编码%4")
+                .arg(costExpression(p, QStringLiteral("x.数量"), QStringLiteral("x.原进价")), kReceiptsFrom, c.where(),
+                     weightedJoin(p, QStringLiteral("x.进货品名"))),
+            c.values()};
+}
+
+} // namespace
+
+QList<ReportDef> purchaseAnalyses()
+{
+    QList<ReportDef> out;
+    ReportDef summary = analysis(QStringLiteral("Tfrm_gyshzb"), QStringLiteral("供应商进货汇总表"), QStringLiteral("采购报表汇总"),
+                                 QStringLiteral("供应商进货汇总表"));
+    summary.filters = GoodsFilter;
+    summary.rerunOn = GoodsFilter | PartnerText;
+    partnerSubset(summary, PartnerSide::Supplier);
+    summary.columns = {{QStringLiteral("供商名称"), QStringLiteral("供商名称")},
+                       {QStringLiteral("品名"), QStringLiteral("品名")},
+                       {QStringLiteral("编码"), QStringLiteral("编码"), V::Text, false, true},
+                       {QStringLiteral("单位"), QStringLiteral("小单位")},
+                       {QStringLiteral("进货数量"), QStringLiteral("进货数量[最小单位统计]"), V::Number, true},
+                       {QStringLiteral("进货金额"), QStringLiteral("进货金额"), V::Amount, true},
+                       {QStringLiteral("退货数量"), QStringLiteral("退货数量[最小单位统计]"), V::Number, true},
+                       {QStringLiteral("退货金额"), QStringLiteral("退货金额"), V::Amount, true},
+                       {QStringLiteral("赠送数量"), QStringLiteral("赠送促销数量"), V::Number, false, true}};
+    summary.build = keptIn(QStringLiteral("tmp_gyshzb"), summary.columns, supplierSummary);
+    summary.chart.title = QStringLiteral("供应商进货与退货金额（前20位）");
+    summary.chart.category = QStringLiteral("供商名称");
+    summary.chart.bars = {{QStringLiteral("进货金额"), QStringLiteral("进货金额")}, {QStringLiteral("退货金额"), QStringLiteral("退货金额")}};
+    out << summary;
+
+    ReportDef promotion = analysis(QStringLiteral("Tfrm_jhcxqk"), QStringLiteral("供商进货促销情况"), QStringLiteral("供商促销汇总"),
+                                   QStringLiteral("供商进货促销情况"));
+    promotion.filters = GoodsFilter | CostFilter;
+    promotion.rerunOn = GoodsFilter | PartnerText | CostFilter;
+    partnerSubset(promotion, PartnerSide::Supplier);
+    promotion.bracketText = kFuzzyGoodsText;
+    promotion.bracketTitle = kFuzzyGoodsTitle;
+    promotion.footerColumn = QStringLiteral("进货品名");
+    promotion.columns = {{QStringLiteral("公司名"), QStringLiteral("促销供应商")},
+                         {QStringLiteral("日期"), QStringLiteral("进货日期")},
+                         {QStringLiteral("编码"), QStringLiteral("编码")},
+                         {QStringLiteral("进货品名"), QStringLiteral("进货品名")},
+                         {QStringLiteral("单位"), QStringLiteral("小单位")},
+                         {QStringLiteral("数量"), QStringLiteral("促销数量[最小单位统计]"), V::Number, true},
+                         {QStringLiteral("促销金额"), QStringLiteral("促销金额"), V::Amount, true}};
+    promotion.build = keptIn(QStringLiteral("tmp_jhcxqk"), promotion.columns, purchasePromotion);
+    promotion.chart.title = QStringLiteral("供应商促销金额（前20位）");
+    promotion.chart.category = QStringLiteral("公司名");
+    promotion.chart.bars = {{QStringLiteral("促销金额"), QStringLiteral("促销金额")}};
+    out << promotion;
+    return out;
+}
+
+} // namespace tavomi::reports

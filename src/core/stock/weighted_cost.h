@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tavomi {
+class Session;
+}
+
+namespace tavomi::stock {
+
+// The weighted purchase price of a goods: the amount over the base quantity of every line of every
+// audited purchase receipt (进货主 / 进货子) with the goods' name (品名), whatever its date.
+// A goods never received through an audited receipt has none (NULL), and so has a name whose
+// received quantities add up to 0: the price is never a division by zero, and never an integer
+// division.
+//
+// Use it as one pre-aggregated join, not as a subquery per row:
+//
+//     "select 商品.品名, k.数量*w.加权价 as 金额 from 库存 k join 商品 on 商品.编码=k.编码 "
+//     "left join " + weightedPriceTable() + " w on w.品名=商品.品名"
+//
+// The derived table has the columns 品名 and 加权价 (one row per goods name received).
+QString weightedPriceTable();
+
+// The weighted purchase price of one goods name; empty when it has none.
+std::optional<double> weightedPrice(Session &session, const QString &goodsName);
+
+} // namespace tavomi::stock

@@ -1,0 +1,156 @@
+// The spreadsheet readers: every kind of file gives the same rows for the same cells.
+
+#include "common/error.h"
+#include "spreadsheet/sheet_reader.h"
+#include "support/workbook_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tavomi;
+using namespace tavomi::spreadsheet;
+using namespace tavomi::test;
+
+namespace {
+
+QList<SheetRow> readAll(WorkbookReader &book, const QString &sheet)
+{
+    QList<SheetRow> rows;
+    std::unique_ptr<SheetCursor> cursor = book.openSheet(sheet);
+    SheetRow row;
+    while (cursor->next(row))
+        rows << row;
+    return rows;
+}
+
+void expectRows(const QList<SheetRow> &rows, const QList<QPair<int, QStringList>> &expected)
+{
+    ASSERT_EQ(rows.size(), expected.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows.at(i).number, expected.at(i).first);
+        EXPECT_EQ(rows.at(i).cells, expected.at(i).second);
+    }
+}
+
+} // namespace
+
+// Shared and inline strings, whole and decimal numbers, a long telephone number, a date, an
+// empty cell inside a row and an empty row between rows.
+TEST(SheetReader, XlsxGivesTextsNumbersDatesAndGaps)
+{
+    for (const bool inlineStrings : {false, true}) {
+        SCOPED_TRACE(inlineStrings ? "inline strings" : "shared strings");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("客户.xlsx"));
+        writeXlsxFixture(path,
+                         {{QStringLiteral("客户"),
+                           {{QStringLiteral("公司名"), QStringLiteral("电话"), QStringLiteral("期初应收"), QStringLiteral("日期")},
+                            {QStringLiteral("华联超市"), 13800138000.0, 1200.5, QDate(2026, 3, 15)},
+                            {QStringLiteral("东方商行"), QVariant(), -35, QVariant()},
+                            {},
+                            {QStringLiteral("O'Brien \"贸易\" & <Co>")}}},
+                          {QStringLiteral("Sheet2"), {{QStringLiteral("x")}}}},
+                         inlineStrings);
+        std::unique_ptr<WorkbookReader> book = openWorkbook(path);
+        EXPECT_EQ(book->sheetNames(), QStringList({QStringLiteral("客户"), QStringLiteral("Sheet2")}));
+        EXPECT_EQ(book->openSheet(QStringLiteral("客户"))->rowCountHint(), 5);
+        expectRows(readAll(*book, QStringLiteral("客户")),
+                   {{1, {QStringLiteral("公司名"), QStringLiteral("电话"), QStringLiteral("期初应收"), QStringLiteral("日期")}},
+                    {2, {QStringLiteral("华联超市"), QStringLiteral("13800138000"), QStringLiteral("1200.5"), QStringLiteral("2026-03-15")}},
+                    {3, {QStringLiteral("东方商行"), QString(), QStringLiteral("-35")}},
+                    {5, {QStringLiteral("O'Brien \"贸易\" & <Co>")}}});
+        expectRows(readAll(*book, QStringLiteral("Sheet2")), {{1, {QStringLiteral("x")}}});
+    }
+}
+
+// The kept Excel 97-2003 workbook: Chinese text, numbers, an empty cell, a date on a second sheet.
+TEST(SheetReader, XlsGivesTheSameCells)
+{
+    std::unique_ptr<WorkbookReader> book = openWorkbook(fixturePath(QStringLiteral("partners.xls")));
+    EXPECT_EQ(book->sheetNames(), QStringList({QStringLiteral("客户"), QStringLiteral("日期")}));
+    expectRows(readAll(*book, QStringLiteral("客户")),
+               {{1, {QStringLiteral("公司名"), QStringLiteral("地址"), QStringLiteral("电话"), QStringLiteral("期初应收")}},
+                {2, {QStringLiteral("华联超市"), QStringLiteral("北京路1号"), QStringLiteral("13800138000"), QStringLiteral("1200.5")}},
+                {3, {QStringLiteral("东方商行"), QString(), QStringLiteral("88123456"), QStringLiteral("0")}},
+                {4, {QStringLiteral("O'Brien 贸易"), QStringLiteral("人民路\"8\"号"), QString(), QStringLiteral("-35")}}});
+    expectRows(readAll(*book, QStringLiteral("日期")), {{1, {QStringLiteral("日期")}}, {2, {QStringLiteral("2026-03-15")}}});
+}
+
+// A text file is read in the encoding it was written in; quoted cells keep commas, quotes and
+// line breaks; blank lines are skipped; the one sheet is named after the file.
+TEST(SheetReader, CsvDetectsItsEncodingAndQuoting)
+{
+    const QList<QVariantList> rows = {
+        {QStringLiteral("公司名"), QStringLiteral("地址")},
+        {QStringLiteral("华联超市"), QStringLiteral("北京路1号,二楼")},
+        {QStringLiteral("O'Brien \"贸易\""), QStringLiteral("第一行\n第二行")},
+        {QStringLiteral("瓜子"), QString()},
+    };
+    for (const QByteArray &encoding : {QByteArray("UTF-8"), QByteArray("UTF-8-BOM"), QByteArray("GB18030")}) {
+        SCOPED_TRACE(encoding.constData());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("客户资料.csv"));
+        writeCsvFixture(path, rows, encoding);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\r\n,\r\n");   // a blank line and an empty record at the end
+        f.close();
+        std::unique_ptr<WorkbookReader> book = openWorkbook(path);
+        EXPECT_EQ(book->sheetNames(), QStringList({QStringLiteral("客户资料")}));
+        expectRows(readAll(*book, QStringLiteral("客户资料")),
+                   {{1, {QStringLiteral("公司名"), QStringLiteral("地址")}},
+                    {2, {QStringLiteral("华联超市"), QStringLiteral("北京路1号,二楼")}},
+                    {3, {QStringLiteral("O'Brien \"贸易\""), QStringLiteral("第一行\n第二行")}},
+                    {4, {QStringLiteral("瓜子"), QString()}}});
+    }
+}
+
+// Files that are not what their name says are refused with a reason, never read as garbage.
+TEST(SheetReader, RefusesWhatItCannotRead)
+{
+    QTemporaryDir dir;
+    auto write = [&dir](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QByteArray noise("PK\x03\x04 this is no workbook at all, only noise", 45);
+    const QString cases[] = {
+        write(QStringLiteral("a.xlsx"), noise),
+        write(QStringLiteral("b.xls"), noise),
+        write(QStringLiteral("c.doc"), noise),
+        dir.filePath(QStringLiteral("missing.xlsx")),
+    };
+    for (const QString &path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            std::unique_ptr<WorkbookReader> book = openWorkbook(path);
+            for (const QString &sheet : book->sheetNames())
+                readAll(*book, sheet);
+            ADD_FAILURE() << "read without complaint";
+        } catch (const Error &e) {
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+    }
+    // A workbook cut off half way (a copy that did not finish).
+    const QString whole = dir.filePath(QStringLiteral("whole.xlsx"));
+    QList<QVariantList> many;
+    for (int i = 0; i < 2000; ++i)
+        many.append({QStringLiteral("商品%1").arg(i), i});
+    writeXlsxFixture(whole, {{QStringLiteral("S"), many}});
+    QFile f(whole);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString cut = write(QStringLiteral("cut.xlsx"), bytes.left(bytes.size() / 2));
+    EXPECT_THROW(
+        {
+            std::unique_ptr<WorkbookReader> book = openWorkbook(cut);
+            readAll(*book, QStringLiteral("S"));
+        },
+        Error);
+}

@@ -1,0 +1,124 @@
+#include "common/program_folder.h"
+#include "ui/common/paged_preview.h"
+#include "ui/common/paged_report.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace tavomi;
+
+namespace {
+
+// n rows of three columns, counting how often the stream starts again.
+RowStream countingRows(int n, int *restarts)
+{
+    auto at = std::make_shared<int>(0);
+    RowStream s;
+    s.columns = {QStringLiteral("序号"), QStringLiteral("品名"), QStringLiteral("金额")};
+    s.restart = [at, restarts] {
+        *at = 0;
+        ++*restarts;
+    };
+    s.next = [at, n](QVariantList &row) {
+        if (*at >= n)
+            return false;
+        ++*at;
+        row = {*at, QStringLiteral("商品%1").arg(*at), *at * 1.5};
+        return true;
+    };
+    return s;
+}
+
+class PagedReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::setOverride(m_dir.path());
+        QDir().mkpath(ProgramFolder::filePath(QStringLiteral("zcfrf")));
+    }
+    void TearDown() override { ProgramFolder::setOverride(QString()); }
+
+    void writeTemplate(const QString &name, const QString &text)
+    {
+        QFile f(ProgramFolder::filePath(QStringLiteral("zcfrf/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QString kBanded = QStringLiteral(
+    "<html><body><h2>{{title}}</h2><table border=\"1\" width=\"100%\"><tr><th>序号</th><th>品名</th><th>金额</th></tr>"
+    "<!--band lines--><tr><td>{{序号}}</td><td>{{品名}}</td><td>{{金额|0.00}}</td></tr><!--endband-->"
+    "<tr><td colspan=\"3\">合计 {{总额}}</td></tr></table>%1</body></html>");
+
+} // namespace
+
+// Every row lands on exactly one page, in order, whatever the length and however the template
+// lays the rows out; the PDF has the pages the preview counts.
+TEST_F(PagedReportTest, EveryRowOnOnePage)
+{
+    QString longTail;
+    for (int i = 0; i < 60; ++i)
+        longTail += QStringLiteral("<p>备注第%1行</p>").arg(i + 1);
+    writeTemplate(QStringLiteral("banded.frf"), kBanded.arg(QString()));
+    writeTemplate(QStringLiteral("tall_tail.frf"), kBanded.arg(longTail));
+    writeTemplate(QStringLiteral("tables.frf"), QStringLiteral("<html><body><h2>{{title}}</h2><!--tables--></body></html>"));
+    struct Case
+    {
+        const char *file;
+        int rows;
+        bool missing;
+    } cases[] = {
+        {"banded.frf", 1, false},   {"banded.frf", 500, false}, {"tall_tail.frf", 30, false},
+        {"tall_tail.frf", 200, false}, {"tables.frf", 120, false}, {"no_such.frf", 80, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.rows));
+        int restarts = 0;
+        report::ReportData data;
+        data.title = QStringLiteral("测试报表");
+        data.values.insert(QStringLiteral("总额"), 99);
+        TemplatePagedReport report(QStringLiteral("zcfrf/") + QString::fromUtf8(c.file), data, QStringLiteral("lines"),
+                                   countingRows(c.rows, &restarts));
+        EXPECT_EQ(report.note().isEmpty(), !c.missing);
+        int total = 0;
+        for (int page = 0; report.reach(page); ++page)
+            total += report.rowsOnPage(page);
+        EXPECT_TRUE(report.complete());
+        EXPECT_EQ(total, c.rows);
+        const QString pdf = QDir(m_dir.path()).filePath(QStringLiteral("out.pdf"));
+        int pages = 0;
+        ASSERT_TRUE(report.writePdf(pdf, &pages));
+        EXPECT_EQ(pages, report.pagesKnown());
+        if (c.rows > 100)
+            EXPECT_GT(pages, 1);
+    }
+}
+
+// Going back to an earlier page draws it as it was the first time.
+TEST_F(PagedReportTest, PagesDrawTheSameInAnyOrder)
+{
+    writeTemplate(QStringLiteral("banded.frf"), kBanded.arg(QString()));
+    int restarts = 0;
+    TemplatePagedReport report(QStringLiteral("zcfrf/banded.frf"), {}, QStringLiteral("lines"), countingRows(300, &restarts));
+    const QImage first = PagedPreview::renderPage(report, 0);
+    const QImage third = PagedPreview::renderPage(report, 2);
+    EXPECT_NE(first, third);
+    EXPECT_EQ(PagedPreview::renderPage(report, 0), first);
+    EXPECT_EQ(PagedPreview::renderPage(report, 2), third);
+    EXPECT_LE(restarts, 3); // forward steps read on; only going back starts the rows again
+    if (!qEnvironmentVariableIsEmpty("TAVOMI_SHOTS")) {
+        PagedPreview preview(report);
+        preview.resize(900, 700);
+        preview.nextPage();
+        preview.grab().save(qEnvironmentVariable("TAVOMI_SHOTS") + QStringLiteral("/preview.png"));
+    }
+}

@@ -1,0 +1,621 @@
+#include "pos_fixture.h"
+
+#include "common/clock.h"
+#include "common/error.h"
+#include "common/identity.h"
+#include "common/program_folder.h"
+#include "ini_file.h"
+#include "maintenance/consistency.h"
+#include "ui/app/form_registry.h"
+#include "ui/app/main_frm.h"
+#include "ui/app/user_login_frm.h"
+#include "ui/documents/bill_grid.h"
+#include "ui/sales/pos_frm.h"
+#include "ui/sales/pos_grid.h"
+#include "ui/sales/sell_node_frm.h"
+#include "ui/sales/sell_pos_frm.h"
+#include "ui/sales/xjshouk_frm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tavomi;
+using tavomi::test::PosTest;
+
+namespace {
+
+class PosFormTest : public PosTest
+{
+protected:
+    void TearDown() override
+    {
+        Tfrm_sell_pos::setDialogRunner({});
+        PosTest::TearDown();
+    }
+
+    std::unique_ptr<Tfrm_sell_pos> open()
+    {
+        auto f = std::make_unique<Tfrm_sell_pos>(QStringLiteral("门店"), QStringLiteral("现金柜"));
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        QTest::qWait(20); // the start-up check runs once the form shows
+        return f;
+    }
+    static QWidget *focused(QWidget &f)
+    {
+        QWidget *w = QApplication::focusWidget();
+        return w ? w : &f;
+    }
+    static void key(QWidget &f, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        // A dialog that just closed hands the keyboard back to the form.
+        if (!f.window()->isActiveWindow()) {
+            f.window()->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f.window()));
+        }
+        QTest::keyClick(focused(f), k, m);
+        QTest::qWait(5);
+    }
+    // Each key to whatever has the keyboard at that moment (the first key may open a cell editor).
+    static void type(QWidget &f, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClicks(focused(f), QString(c));
+    }
+    // What a scanner does: the code and Enter into the scan box.
+    static void scan(Tfrm_sell_pos &f, const QString &code)
+    {
+        auto *box = f.findChild<QLineEdit *>(QStringLiteral("Txminput"));
+        box->setFocus();
+        QTest::keyClicks(box, code);
+        QTest::keyClick(box, Qt::Key_Enter);
+        QTest::qWait(5);
+    }
+    static QString cell(const Tfrm_sell_pos &f, int row, int column) { return f.grid()->text(row, column); }
+    static QString field(const QWidget &f, const char *name) { return f.findChild<QLineEdit *>(QString::fromLatin1(name))->text(); }
+
+    // A dialog over the form counts as active while its parent is; wait until it has the keyboard.
+    static void showActive(QDialog &d)
+    {
+        d.show();
+        d.activateWindow();
+        for (int i = 0; i < 100 && QApplication::activeWindow() != &d; ++i)
+            QTest::qWait(5);
+        ASSERT_EQ(QApplication::activeWindow(), &d);
+    }
+    // The tender dialog answered from the keyboard: the amount, Enter, Enter on 确定收银.
+    static Tfrm_sell_pos::DialogRunner pay(const QString &amount, QString *change = nullptr)
+    {
+        return [amount, change](QDialog &d) {
+            auto *tender = qobject_cast<Tfrm_xjshouk *>(&d);
+            ASSERT_NE(tender, nullptr) << d.objectName().toStdString();
+            showActive(d);
+            auto *paid = d.findChild<QLineEdit *>(QStringLiteral("Edit2"));
+            paid->selectAll();
+            QTest::keyClicks(paid, amount);
+            if (change)
+                *change = tender->changeText();
+            QTest::keyClick(paid, Qt::Key_Enter);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        };
+    }
+    static Tfrm_sell_pos::DialogRunner cancelTender()
+    {
+        return [](QDialog &d) {
+            showActive(d);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        };
+    }
+    QByteArray outputFile()
+    {
+        QFile f(ProgramFolder::filePath(QStringLiteral("output.txt")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    int goodsLines(const Tfrm_sell_pos &f)
+    {
+        int n = 0;
+        for (int r = 0; r < f.grid()->rowCount(); ++r)
+            n += cell(f, r, BillGrid::Code).isEmpty() ? 0 : 1;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
+{
+    auto f = open();
+    EXPECT_EQ(f->findChild<QLabel *>(QStringLiteral("Label20"))->text(), QStringLiteral("NO：POS20260315093000()"));
+    EXPECT_EQ(f->grid()->horizontalHeaderItem(BillGrid::Amount)->text(), QStringLiteral("实收金额"));
+    EXPECT_TRUE(f->grid()->isColumnHidden(BillGrid::Warehouse));
+    EXPECT_EQ(count(QStringLiteral("客户"), QStringLiteral("编码='SCPOS01()'")), 1);
+
+    scan(*f, QStringLiteral("6901"));
+    scan(*f, QStringLiteral("6901")); // the same goods again: its line counts up
+    EXPECT_EQ(goodsLines(*f), 1);
+    EXPECT_EQ(cell(*f, 0, BillGrid::Quantity), QStringLiteral("2"));
+    EXPECT_EQ(cell(*f, 0, BillGrid::Price), QStringLiteral("3.00"));
+    EXPECT_EQ(cell(*f, 0, BillGrid::Discount), QStringLiteral("1.00"));
+    EXPECT_EQ(cell(*f, 0, BillGrid::Name), QStringLiteral("可口可乐"));
+    EXPECT_EQ(f->totalText(), QStringLiteral("6"));
+
+    // "]]" reaches the quantity multiplier; 3 of the next scan.
+    scan(*f, QStringLiteral("]]"));
+    type(*f, QStringLiteral("3"));
+    key(*f, Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Txminput"));
+    scan(*f, QStringLiteral("6902"));
+    EXPECT_EQ(cell(*f, 1, BillGrid::Quantity), QStringLiteral("3"));
+    EXPECT_EQ(f->totalText(), QStringLiteral("21"));
+
+    scan(*f, QStringLiteral("9999"));
+    EXPECT_EQ(messages().lastText(), QStringLiteral("此商品条形码还未登记!"));
+    EXPECT_EQ(field(*f, "Txminput"), QString());
+
+    // The first line turned into 件 (unit key 1): a scan of its goods starts a line in 瓶 again.
+    f->posGrid()->moveTo(0, BillGrid::Unit);
+    f->grid()->setFocus();
+    type(*f, QStringLiteral("1"));
+    EXPECT_EQ(cell(*f, 0, BillGrid::Unit), QStringLiteral("件"));
+    EXPECT_EQ(cell(*f, 0, BillGrid::Price), QStringLiteral("72.00"));
+    f->findChild<QLineEdit *>(QStringLiteral("Edit7"))->setText(QStringLiteral("1"));
+    scan(*f, QStringLiteral("6901"));
+    EXPECT_EQ(goodsLines(*f), 3);
+    EXPECT_EQ(cell(*f, 2, BillGrid::Unit), QStringLiteral("瓶"));
+
+    // A shorthand code typed into the grid fills the line as in the shipment.
+    f->grid()->setFocus();
+    f->posGrid()->moveTo(3, BillGrid::Code);
+    type(*f, QStringLiteral("SP"));
+    key(*f, Qt::Key_Enter);
+    EXPECT_EQ(cell(*f, 3, BillGrid::Code), QStringLiteral("G02"));
+    EXPECT_EQ(f->grid()->currentColumn(), int(BillGrid::Unit));
+    key(*f, Qt::Key_Enter);
+    type(*f, QStringLiteral("2"));
+    key(*f, Qt::Key_Enter); // the discount column: the line amount is worked out
+    EXPECT_EQ(cell(*f, 3, BillGrid::Amount), QStringLiteral("10.00"));
+    key(*f, Qt::Key_Enter);
+    key(*f, Qt::Key_Enter); // Enter in the price column goes on to a new line
+    EXPECT_EQ(f->grid()->currentRow(), 4);
+    EXPECT_EQ(f->grid()->currentColumn(), int(BillGrid::Code));
+    EXPECT_EQ(f->totalText(), QStringLiteral("172")); // 2 件 at 72, 3 袋, 1 瓶, 2 袋
+}
+
+// The cash tender on its own: what the cashier types, the change, and what confirm refuses.
+TEST_F(PosFormTest, TenderDialogCases)
+{
+    struct Case
+    {
+        const char *name;
+        QString account;
+        QString typed;
+        QString shownAmount;
+        QString change;
+        bool booked;
+        QString message;
+    } cases[] = {
+        {"short", QStringLiteral("现金柜"), QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("-1.5"), false, sales::kShortTenderText},
+        {"exact", QStringLiteral("现金柜"), QStringLiteral("6.5"), QStringLiteral("6.5"), QStringLiteral("0"), true, QString()},
+        {"change, stray keys ignored", QStringLiteral("现金柜"), QStringLiteral("1a0.0.5"), QStringLiteral("10.05"), QStringLiteral("3.55"),
+         true, QString()},
+        {"no account", QString(), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("3.5"), false, sales::kEmptyAccountText},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages().clear();
+        int bookings = 0;
+        Tfrm_xjshouk d;
+        d.setAmountDue(6.5);
+        d.setAccount(c.account);
+        d.setBooking([&] {
+            ++bookings;
+            return QStringLiteral("SK1");
+        });
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto *paid = d.findChild<QLineEdit *>(QStringLiteral("Edit2"));
+        paid->selectAll();
+        QTest::keyClicks(paid, c.typed);
+        EXPECT_EQ(paid->text(), c.shownAmount);
+        EXPECT_EQ(d.changeText(), c.change);
+        QTest::keyClick(paid, Qt::Key_Enter);
+        if (QApplication::focusWidget() != paid)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        else
+            d.confirm();
+        EXPECT_EQ(d.confirmed(), c.booked);
+        EXPECT_EQ(bookings, c.booked ? 1 : 0);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(messages().lastText(), c.message);
+        }
+        if (c.account.isEmpty()) {
+            EXPECT_EQ(messages().shown.last().caption, QStringLiteral("收银"));
+        }
+    }
+
+    // A booking that fails keeps the dialog open and says why; nothing is confirmed.
+    Tfrm_xjshouk d;
+    d.setAmountDue(1);
+    d.setAccount(QStringLiteral("现金柜"));
+    d.setBooking([]() -> QString { throw Error(QStringLiteral("数据库忙")); });
+    d.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("1"));
+    d.confirm();
+    EXPECT_FALSE(d.confirmed());
+    EXPECT_EQ(messages().lastText(), QStringLiteral("数据库忙"));
+}
+
+// Hold, recall, a cancelled tender, and the tender that books the sale and writes its receipt.
+TEST_F(PosFormTest, HoldRecallAndTender)
+{
+    auto f = open();
+    key(*f, Qt::Key_F8); // nothing entered: nothing is saved
+    EXPECT_EQ(count(QStringLiteral("销售主")), 0);
+
+    scan(*f, QStringLiteral("6901"));
+    key(*f, Qt::Key_F10);
+    const QString first = QStringLiteral("POS20260315093000()");
+    EXPECT_EQ(f->heldSales(), QStringList{first});
+    EXPECT_EQ(goodsLines(*f), 0);
+    EXPECT_EQ(f->number(), QStringLiteral("POS20260315093001()"));
+
+    Clock::advanceSeconds(60);
+    scan(*f, QStringLiteral("6902"));
+    scan(*f, QStringLiteral("6902"));
+    Tfrm_sell_pos::setDialogRunner(cancelTender());
+    key(*f, Qt::Key_F8);
+    // The cancelled sale stays held and comes back for editing.
+    const QString second = QStringLiteral("POS20260315093001()");
+    EXPECT_EQ(f->heldSales(), QStringList({first, second}));
+    EXPECT_EQ(f->number(), second);
+    EXPECT_TRUE(f->isModifying());
+    EXPECT_EQ(cell(*f, 0, BillGrid::Quantity), QStringLiteral("2"));
+    EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("审核标志=1")), 0);
+
+    key(*f, Qt::Key_F11);
+    EXPECT_EQ(f->number(), first);
+    EXPECT_EQ(cell(*f, 0, BillGrid::Code), QStringLiteral("G01"));
+    key(*f, Qt::Key_F12);
+    EXPECT_EQ(f->number(), second);
+    key(*f, Qt::Key_F11);
+    scan(*f, QStringLiteral("6901")); // the recalled sale changes before it is tendered
+
+    QString change;
+    Tfrm_sell_pos::setDialogRunner(pay(QStringLiteral("10"), &change));
+    key(*f, Qt::Key_F8);
+    EXPECT_EQ(change, QStringLiteral("4"));
+    EXPECT_EQ(f->heldSales(), QStringList{second});
+    EXPECT_FALSE(f->isModifying());
+    EXPECT_EQ(goodsLines(*f), 0);
+    EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("单号=? and 审核标志=1 and 金额合计=6"), {first}), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("门店"), QStringLiteral("G01")), 98);
+    EXPECT_EQ(count(QStringLiteral("销售收款表"), QStringLiteral("处理单号=? and 收款金额=6"), {first}), 1);
+    EXPECT_DOUBLE_EQ(balance(), 106);
+    // The receipt of the tendered sale was written when it was saved.
+    QStringDecoder gb("GB18030");
+    const QString text = gb.decode(outputFile());
+    EXPECT_TRUE(text.contains(QStringLiteral("单号:260315093000()"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("合计金额:   6    折扣:   0"))) << text.toStdString();
+
+    // Ctrl+S in the scan box tenders as F8 does.
+    key(*f, Qt::Key_F11);
+    EXPECT_EQ(f->number(), second);
+    key(*f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(f->heldSales().isEmpty());
+    EXPECT_TRUE(maintenance::checkConsistency(db()).ok());
+}
+
+TEST_F(PosFormTest, VoidAsksFirst)
+{
+    auto f = open();
+    scan(*f, QStringLiteral("6901"));
+    key(*f, Qt::Key_F10);
+    key(*f, Qt::Key_F11);
+    const QString number = f->number();
+    messages().answer(false);
+    key(*f, Qt::Key_F3);
+    EXPECT_EQ(messages().asked.last(), QStringLiteral("确实要作废本单据吗？"));
+    EXPECT_EQ(messages().askedDefaults.last(), Messages::Default::No);
+    EXPECT_EQ(count(QStringLiteral("销售主")), 1);
+    messages().answer(true);
+    key(*f, Qt::Key_F3);
+    EXPECT_EQ(count(QStringLiteral("销售主")), 0);
+    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容=?"), {QStringLiteral("删除销售单据,单据号为:") + number}), 1);
+    EXPECT_TRUE(f->heldSales().isEmpty());
+    EXPECT_FALSE(f->isModifying());
+    EXPECT_EQ(goodsLines(*f), 0);
+}
+
+// Discount and price take typing only from those holding 业务员销售明细; unit and quantity from all.
+TEST_F(PosFormTest, PriceAndDiscountCellsNeedTheRight)
+{
+    addUser(QStringLiteral("0002"), QStringLiteral("收银员"), {QStringLiteral("POS前台销售")});
+    addUser(QStringLiteral("0003"), QStringLiteral("店长"), {QStringLiteral("POS前台销售"), QStringLiteral("业务员销售明细")});
+    struct Case
+    {
+        QString user;
+        QString discount;
+        QString price;
+    } cases[] = {
+        {QStringLiteral("0002"), QStringLiteral("1.00"), QStringLiteral("3.00")},
+        {QStringLiteral("0003"), QStringLiteral("0.80"), QStringLiteral("2.50")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        loginAs(c.user);
+        auto f = open();
+        scan(*f, QStringLiteral("6901"));
+        f->grid()->setFocus();
+        f->posGrid()->moveTo(0, BillGrid::Discount);
+        key(*f, Qt::Key_Delete); // never clears a discount
+        EXPECT_EQ(cell(*f, 0, BillGrid::Discount), QStringLiteral("1.00"));
+        type(*f, QStringLiteral("0.8")); // typing replaces the cell
+        key(*f, Qt::Key_Enter);
+        EXPECT_EQ(cell(*f, 0, BillGrid::Discount), c.discount);
+        EXPECT_EQ(f->grid()->currentColumn(), int(BillGrid::Price));
+        type(*f, QStringLiteral("2.5"));
+        key(*f, Qt::Key_Enter);
+        EXPECT_EQ(cell(*f, 0, BillGrid::Price), c.price);
+        // The quantity is everyone's to change.
+        f->posGrid()->moveTo(0, BillGrid::Quantity);
+        type(*f, QStringLiteral("4"));
+        key(*f, Qt::Key_Enter);
+        EXPECT_EQ(cell(*f, 0, BillGrid::Quantity), QStringLiteral("4"));
+        f->done(QDialog::Rejected);
+    }
+}
+
+// Members by card: their level's discount on every new line, their name on the money rows.
+TEST_F(PosFormTest, MembersBuyAtTheirDiscount)
+{
+    db().execute(QStringLiteral("insert into 会员(卡号,持卡人姓名,会员售价) values('C1','张三','金卡')"));
+    db().execute(QStringLiteral("insert into 会员活动(会员类型,折扣) values('金卡折扣',0.9)"));
+    auto f = open();
+    scan(*f, QStringLiteral("[[C9"));
+    EXPECT_EQ(messages().lastText(), QStringLiteral("没有找到此会员!"));
+    EXPECT_TRUE(f->findChild<QCheckBox *>(QStringLiteral("CheckBox4"))->isChecked());
+    // The card field has the keyboard until a member is found.
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Edit1"));
+    f->findChild<QLineEdit *>(QStringLiteral("Edit1"))->clear();
+    type(*f, QStringLiteral("C1"));
+    key(*f, Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Txminput"));
+    EXPECT_EQ(field(*f, "Edit3"), QStringLiteral("张三"));
+    EXPECT_EQ(field(*f, "Edit4"), QStringLiteral("金卡"));
+    EXPECT_EQ(field(*f, "Edit14"), QStringLiteral("0.90"));
+    scan(*f, QStringLiteral("6902"));
+    EXPECT_EQ(cell(*f, 0, BillGrid::Discount), QStringLiteral("0.90"));
+    EXPECT_EQ(f->totalText(), QStringLiteral("4.5"));
+
+    Tfrm_sell_pos::setDialogRunner(pay(QStringLiteral("5")));
+    scan(*f, QStringLiteral("//"));
+    EXPECT_EQ(count(QStringLiteral("销售应收款表"), QStringLiteral("客户名称='张三' and 订单号='C1' and 已收款=4.5")), 1);
+    EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("发票号='C1' and 客户名称=?"), {sales::kWalkInName}), 1);
+    // The next customer starts without the member.
+    EXPECT_FALSE(f->findChild<QCheckBox *>(QStringLiteral("CheckBox4"))->isChecked());
+    EXPECT_EQ(field(*f, "Edit1"), QString());
+
+    // "[[" alone unticks; ticking without a name stops the tender.
+    scan(*f, QStringLiteral("[[C1"));
+    scan(*f, QStringLiteral("[["));
+    EXPECT_FALSE(f->findChild<QCheckBox *>(QStringLiteral("CheckBox4"))->isChecked());
+}
+
+// The receipt goes to the printer after the sale is booked; a printer that fails is reported by
+// name and the sale stays booked, once.
+TEST_F(PosFormTest, ReceiptPrinterTargets)
+{
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("lp0"));
+    const QString fakeLp = dir.filePath(QStringLiteral("lp"));
+    const QString lpLog = dir.filePath(QStringLiteral("lp.log"));
+    {
+        QFile script(fakeLp);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.args'\ncat > '%1'\n").arg(lpLog).toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+
+    struct Case
+    {
+        const char *name;
+        QString type;
+        QString port;
+        QString written; // where the job lands, empty when it fails
+        QString message; // part of the cashier's message
+    } cases[] = {
+        {"device file", QStringLiteral("2"), device, device, QString()},
+        {"missing device", QStringLiteral("2"), dir.filePath(QStringLiteral("usb/lp9")), QString(), dir.filePath(QStringLiteral("usb/lp9"))},
+        {"CUPS queue", QStringLiteral("3"), QStringLiteral("POS58"), lpLog, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lpLog);
+        QFile empty(device);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly)); // the device exists and is empty
+        empty.close();
+        messages().clear();
+        IniFile ini(ProgramFolder::filePath(kPossetIni));
+        ini.setValue(kIniSection, QStringLiteral("是否打印小票"), QStringLiteral("1"));
+        ini.setValue(kIniSection, QStringLiteral("开钱箱"), QStringLiteral("1"));
+        ini.setValue(kIniSection, QStringLiteral("打印机类型"), c.type);
+        ini.setValue(kIniSection, QStringLiteral("打印机端口"), c.port);
+        ini.save();
+
+        auto f = open();
+        scan(*f, QStringLiteral("6901"));
+        Tfrm_sell_pos::setDialogRunner(pay(QStringLiteral("3")));
+        key(*f, Qt::Key_F8);
+        const QString number = db().scalar(QStringLiteral("select max(单号) from 销售主")).toString();
+        EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("单号=? and 审核标志=1"), {number}), 1);
+        EXPECT_EQ(count(QStringLiteral("销售收款表"), QStringLiteral("处理单号=?"), {number}), 1);
+        if (!c.written.isEmpty()) {
+            QFile job(c.written);
+            ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+            EXPECT_EQ(job.readAll(), QByteArray("\x1B\x40\x1C\x26", 4) + outputFile() + QByteArray("\x1B\x70\x00\x19\xFA\x1D\x56\x42\x00", 9));
+            EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+        } else {
+            ASSERT_FALSE(messages().shown.isEmpty());
+            EXPECT_TRUE(messages().lastText().contains(c.message)) << messages().lastText().toStdString();
+            EXPECT_EQ(messages().shown.last().kind, MessageKind::Warning);
+            EXPECT_NE(f->number(), number); // a new sale: the booked one is not offered again
+            EXPECT_FALSE(f->isModifying());
+        }
+        if (c.type == QLatin1String("3")) {
+            QFile args(lpLog + QStringLiteral(".args"));
+            ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+            EXPECT_EQ(args.readAll().trimmed(), QByteArray("-d POS58 -o raw"));
+        }
+        f->done(QDialog::Rejected);
+        Clock::advanceSeconds(10);
+    }
+    qputenv("PATH", path);
+}
+
+TEST_F(PosFormTest, PrinterSettingsWriteEveryKey)
+{
+    Tfrm_printer_set d;
+    // Nothing set yet: the 76 mm choice, no printer.
+    const QList<QRadioButton *> radios = d.findChildren<QRadioButton *>();
+    auto radio = [&](const QString &text) {
+        for (QRadioButton *r : radios)
+            if (r->text() == text)
+                return r;
+        return static_cast<QRadioButton *>(nullptr);
+    };
+    EXPECT_TRUE(radio(QStringLiteral("小票打印机打印宽度为76MM"))->isChecked());
+    EXPECT_TRUE(radio(QStringLiteral("不连接打印机"))->isChecked());
+
+    radio(QStringLiteral("USB/设备文件"))->click();
+    auto *device = d.findChild<QComboBox *>(QStringLiteral("ComboDevice"));
+    EXPECT_TRUE(device->isVisibleTo(&d));
+    EXPECT_FALSE(d.findChild<QComboBox *>(QStringLiteral("ComboLpt"))->isVisibleTo(&d));
+    device->setEditText(QString());
+    EXPECT_FALSE(d.save());
+    EXPECT_EQ(messages().lastText(), QStringLiteral("请选择打印机端口!"));
+
+    device->setEditText(QStringLiteral("/dev/usb/lp1"));
+    radio(QStringLiteral("小票打印机打印宽度为58MM"))->click();
+    for (QCheckBox *c : d.findChildren<QCheckBox *>())
+        if (c->text() == QStringLiteral("结账完开启钱箱"))
+            c->setChecked(true);
+    ASSERT_TRUE(d.save());
+    IniFile ini(ProgramFolder::filePath(kPossetIni));
+    const QList<QPair<QString, QString>> expected = {
+        {QStringLiteral("是否打印小票"), QStringLiteral("0")}, {QStringLiteral("顾客显示屏开启"), QStringLiteral("0")},
+        {QStringLiteral("开钱箱"), QStringLiteral("1")},       {QStringLiteral("留空白行盖发票章"), QStringLiteral("0")},
+        {QStringLiteral("小票宽度"), QStringLiteral("58")},    {QStringLiteral("销售单标题1"), QString()},
+        {QStringLiteral("销售单标题2"), QString()},            {QStringLiteral("销售单脚注1"), QString()},
+        {QStringLiteral("销售单脚注2"), QString()},            {QStringLiteral("打印机类型"), QStringLiteral("2")},
+        {QStringLiteral("打印机端口"), QStringLiteral("/dev/usb/lp1")},
+    };
+    for (const auto &e : expected) {
+        EXPECT_TRUE(ini.contains(kIniSection, e.first)) << e.first.toStdString();
+        EXPECT_EQ(ini.value(kIniSection, e.first), e.second) << e.first.toStdString();
+    }
+    // Read back by the next opening.
+    Tfrm_printer_set again;
+    EXPECT_EQ(again.findChild<QComboBox *>(QStringLiteral("ComboDevice"))->currentText(), QStringLiteral("/dev/usb/lp1"));
+}
+
+TEST_F(PosFormTest, SalesSitesForm)
+{
+    Tfrm_sell_node f;
+    f.addPressed();
+    f.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("东门店"));
+    f.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("门店"));
+    f.addPressed();
+    EXPECT_EQ(messages().lastText(), QStringLiteral("站点增加成功!若要生效，请退出重新登入进销存软件系统!"));
+    ASSERT_EQ(f.list()->rowCount(), 1);
+    EXPECT_EQ(f.list()->item(0, 2)->text(), QStringLiteral("门店"));
+
+    f.addPressed();
+    f.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("东门店"));
+    f.addPressed();
+    EXPECT_EQ(messages().lastText(), QStringLiteral("已经有此站点了，请用其它的站点名!"));
+    f.cancelPressed();
+
+    f.list()->setCurrentCell(0, 0);
+    f.changePressed();
+    f.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("加盟"));
+    f.changePressed();
+    EXPECT_EQ(messages().lastText(), QStringLiteral("修改成功!"));
+    EXPECT_EQ(f.list()->item(0, 1)->text(), QStringLiteral("加盟"));
+
+    messages().answer(false);
+    f.deletePressed();
+    EXPECT_EQ(f.list()->rowCount(), 1);
+    messages().answer(true);
+    f.deletePressed();
+    EXPECT_EQ(messages().lastText(), QStringLiteral("删除成功!"));
+    EXPECT_EQ(f.list()->rowCount(), 0);
+    f.deletePressed();
+    EXPECT_EQ(messages().lastText(), QStringLiteral("当前没有站点可以供删除!"));
+}
+
+// A cashier's day: the login sends a user holding only POS前台销售 straight to the counter; a scan,
+// the tender and the receipt; the books agree afterwards.
+TEST_F(PosFormTest, ACashierLogsInSellsAndTheBooksAgree)
+{
+    TFrmUserLogin::setSplashDuration(0);
+    IniFile::write(kBdchangeIni, QStringLiteral("启动提示设置"), QStringLiteral("1"));
+    addUser(QStringLiteral("0002"), QStringLiteral("收银员"), {QStringLiteral("POS前台销售")});
+    LoginIdentity::current() = LoginIdentity();
+    bool counterShown = false;
+    FormRegistry::Override counter(QStringLiteral("Tfrm_sell_pos"), [&](QWidget *parent, const QStringList &arguments) {
+        Tfrm_sell_pos f(arguments.value(0), arguments.value(1), parent);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::qWait(20);
+        counterShown = true;
+        scan(f, QStringLiteral("6901"));
+        scan(f, QStringLiteral("6902"));
+        Tfrm_sell_pos::setDialogRunner(pay(QStringLiteral("20")));
+        key(f, Qt::Key_F8);
+        scan(f, QStringLiteral("=="));
+    });
+    Tfrm_main window;
+    window.setDialogRunner([](QDialog &dialog) {
+        auto *login = qobject_cast<TFrmUserLogin *>(&dialog);
+        login->ComboBox1->setEditText(QStringLiteral("0002"));
+        login->attemptLogin();
+        return login->result();
+    });
+    EXPECT_FALSE(window.start()); // the program ends with the counter
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_TRUE(counterShown);
+
+    QSqlQuery m = db().run(QStringLiteral("select 单号,操作员,客户编码,审核标志 from 销售主"));
+    ASSERT_TRUE(m.next());
+    const QString number = m.value(0).toString();
+    EXPECT_EQ(m.value(1).toString(), QStringLiteral("收银员"));
+    EXPECT_EQ(m.value(2).toString(), QStringLiteral("SCPOS01()"));
+    EXPECT_EQ(m.value(3).toInt(), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("门店"), QStringLiteral("G01")), 99);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("库存"), QStringLiteral("G02")), 99);
+    EXPECT_EQ(count(QStringLiteral("销售应收款表"), QStringLiteral("处理单据=? and 已收款=8 and 欠款=0"), {number}), 1);
+    EXPECT_EQ(count(QStringLiteral("销售收款表"), QStringLiteral("处理单号=? and 收款金额=8 and 经手人='收银员'"), {number}), 1);
+    EXPECT_DOUBLE_EQ(balance(), 108);
+    QStringDecoder gb("GB18030");
+    const QString receipt = gb.decode(outputFile());
+    EXPECT_TRUE(receipt.contains(QStringLiteral("收银员:0002"))) << receipt.toStdString();
+    const maintenance::ConsistencyReport books = maintenance::checkConsistency(db());
+    EXPECT_TRUE(books.ok()) << (books.differences.isEmpty() ? std::string() : books.differences.first().text.toStdString());
+}

@@ -1,0 +1,72 @@
+#include "receipt/receipt_printer.h"
+#include "sales/receipt.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace tavomi;
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile f(QStringLiteral(TAVOMI_SALES_FIXTURES "/") + QString::fromLatin1(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+} // namespace
+
+// The receipt, byte for byte in GB18030, against layouts worked out separately: names of even and
+// odd width, names longer than their column whose cut would split a character, a four-byte
+// character, the totals with a member discount, and a company name too long to centre.
+TEST(ReceiptTest, LayoutMatchesTheStoredBytes)
+{
+    sales::Receipt r;
+    r.company = QStringLiteral("天天超市");
+    r.cashier = QStringLiteral("0002");
+    r.number = QStringLiteral("POS20260315093000(A店)");
+    r.date = QStringLiteral("2026-03-15");
+    r.time = QStringLiteral("09:30:00");
+    r.lines = {
+        {QStringLiteral("可口可乐"), QStringLiteral("瓶"), 2, 3, 6},
+        {QStringLiteral("薯片A"), QStringLiteral("袋"), 1, 5, 5},
+        {QStringLiteral("超长名称的进口巧克力礼盒装"), QStringLiteral("盒"), 1, 88.5, 88.5},
+        {QStringLiteral("A可口可乐可口可乐可口可乐B"), QStringLiteral("件"), 1, 72, 72},
+        {QStringLiteral("可口可乐可口可乐可口可乐A"), QStringLiteral("瓶"), 12, 3, 32.4},
+        {QString::fromUcs4(U"\U00020000字"), QStringLiteral("个"), 0.5, 10, 5},
+    };
+    r.total = 208.9;
+    r.discount = QStringLiteral("0.90");
+    EXPECT_EQ(receipt::encodeReceipt(sales::receiptLines(r)), fixture("receipt_expected.txt"));
+
+    sales::Receipt plain;
+    plain.company = QStringLiteral("一二三四五六七八九十一二三四五六");
+    plain.cashier = QStringLiteral("0001");
+    plain.number = QStringLiteral("POS20260315093000()");
+    plain.date = r.date;
+    plain.time = r.time;
+    EXPECT_EQ(receipt::encodeReceipt(sales::receiptLines(plain)), fixture("receipt_long_company.txt"));
+}
+
+// The printer job frames the text: initialise and Chinese mode first, then the stamp space and the
+// drawer kick when asked, always the cut last.
+TEST(ReceiptTest, EscPosFraming)
+{
+    const QByteArray text = receipt::encodeReceipt({QStringLiteral("合计")});
+    EXPECT_EQ(text, QByteArray("\xBA\xCF\xBC\xC6\n"));
+    const QByteArray head("\x1B\x40\x1C\x26", 4);
+    const QByteArray cut("\x1D\x56\x42\x00", 4);
+    const QByteArray kick("\x1B\x70\x00\x19\xFA", 5);
+    const QByteArray stamp("\x1B\x64\x06", 3);
+    EXPECT_EQ(receipt::escPosJob(text, false, false), head + text + cut);
+    EXPECT_EQ(receipt::escPosJob(text, true, false), head + text + kick + cut);
+    EXPECT_EQ(receipt::escPosJob(text, true, true), head + text + stamp + kick + cut);
+
+    const QList<QPair<QString, QString>> ports = {{QStringLiteral("LPT1"), QStringLiteral("/dev/lp0")},
+                                                  {QStringLiteral("com2"), QStringLiteral("/dev/ttyS1")},
+                                                  {QStringLiteral("USB1"), QString()}};
+    for (const auto &p : ports)
+        EXPECT_EQ(receipt::portDevice(p.first), p.second) << p.first.toStdString();
+}
