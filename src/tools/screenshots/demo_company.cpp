@@ -256,6 +256,9 @@ DemoCompany buildDemoCompany(Session &s)
     t.remark = S("现金存入银行");
     transfers.audit(transfers.save(t));
 
+    // The front counter sells from the main warehouse into the cash account.
+    savePosDefaults(s, {S("总仓"), S("工商银行"), S("总仓"), S("总仓"), S("现金"), true});
+
     at(15, 9, 30);
     return d;
 }

@@ -47,8 +47,20 @@ bool grabInto(QWidget *w, const Shot &shot, const DemoCompany &company, const QS
     if (!QTest::qWaitForWindowActive(w))
         say(QStringLiteral("  %1: the window did not become active").arg(shot.file));
     QTest::qWait(50);
+    // A dialog the preparation opens on top (a preview, a question box) is closed again, so
+    // that a picture never waits for a hand that is not there.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, w, [w, &shot] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<QDialog *>(top); d && d != w) {
+            say(QStringLiteral("  %1: closed %2, opened while preparing").arg(shot.file, d->objectName()));
+            d->reject();
+        }
+    });
+    closer.start(500);
     if (shot.prepare)
         shot.prepare(w, company);
+    closer.stop();
     QTest::qWait(100);
     const bool saved = w->grab().save(file);
     w->close();

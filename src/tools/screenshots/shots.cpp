@@ -80,6 +80,29 @@ void fromMonthStart(QWidget *form, const DemoCompany &)
     QTest::qWait(50);
 }
 
+// A report over the demo month: the dates from the first, then its run button.
+void runReport(QWidget *form, const DemoCompany &company)
+{
+    fromMonthStart(form, company);
+    if (auto *run = form->findChild<QAbstractButton *>(S("runButton")))
+        run->click();
+    QTest::qWait(100);
+}
+
+// Two goods scanned at the counter: their barcodes typed into the scan box, each with Enter.
+void scanAtTheCounter(QWidget *form, const DemoCompany &)
+{
+    auto *scan = form->findChild<QLineEdit *>(S("Txminput"));
+    if (!scan)
+        return;
+    for (const QString &barcode : {S("6921168509256"), S("6924187820113"), S("6921168509256")}) {
+        scan->setFocus();
+        QTest::keyClicks(scan, barcode);
+        QTest::keyClick(scan, Qt::Key_Enter);
+        QTest::qWait(50);
+    }
+}
+
 // The "关于" box as an installed program shows it, not with the throwaway folders of this run.
 void showInstalledPaths(QWidget *form, const DemoCompany &)
 {
@@ -179,8 +202,20 @@ QList<Shot> guideShots()
         {S("payments"), S("Tfrm_skgl"), {}, {}, fromMonthStart, wide},
         {S("bank_access"), S("Tfrm_bank_access"), {}, {}, fromMonthStart, wide},
         {S("cash_flow"), S("Tfrm_bank_xjl"), {}, {}, fromMonthStart, wide},
+        {S("other_expense"), S("Tfrm_other_money_out"), {}, {}, fromMonthStart, wide},
         // The front-counter POS
         {S("pos_defaults"), S("Tfrm_Default")},
+        {S("pos"), S("Tfrm_sell_pos"), {S("总仓"), S("现金")}, {}, scanAtTheCounter, QSize(1100, 700)},
+        {S("receipt_printer"), S("Tfrm_printer_set")},
+        // Stock queries
+        {S("stock_query"), S("Tfrm_kcloc_chose")},
+        {S("stock_realtime"), S("Tfrm_sskc"), {}, {}, {}, wide},
+        {S("stock_alarm"), S("Tfrm_kcbj"), {}, {}, {}, wide},
+        {S("stock_adjust"), S("Tfrm_kctz_chick_chose")},
+        // Reports and charts
+        {S("report_sales"), S("Tfrm_report_sellmx"), {}, {}, fromMonthStart},
+        {S("report_customers"), S("Tfrm_khxshzb"), {}, {}, runReport},
+        {S("report_profit"), S("Tfrm_spxshs"), {}, {}, runReport},
         // Last: the guide window, showing the pictures above.
         {S("guide"), S(), {}, [] {
              auto v = std::make_unique<GuideViewer>(help::guideDir());
