@@ -71,18 +71,7 @@ struct Large
 
     Large()
     {
-        if (!QFileInfo::exists(g_dbPath)) {
-            const double scale = qEnvironmentVariableIsSet("TAVOMI_BENCH_SCALE") ? qEnvironmentVariable("TAVOMI_BENCH_SCALE").toDouble() : 1.0;
-            std::fprintf(stderr, "generating %s at scale %g\n", qPrintable(g_dbPath), scale);
-            Session gen(QStringLiteral("bench-generate"));
-            bench::openCompany(gen, bench::sqliteSettings(g_dbPath));
-            bench::GenerateOptions o;
-            o.sizes = bench::Sizes::scaled(scale);
-            bench::generate(gen, o, [](const QString &phase, double done, double rate, const QString &unit) {
-                std::fprintf(stderr, "[%s] %.1f%% %.0f %s/s\n", qPrintable(phase), done * 100, rate, qPrintable(unit));
-            });
-            Session::setCurrent(nullptr);
-        }
+        bench::generateIfMissing(g_dbPath);
         bench::openCompany(session, bench::sqliteSettings(g_dbPath));
         // An experiment switch: TAVOMI_BENCH_MMAP=<bytes> maps the database file into memory.
         if (qEnvironmentVariableIsSet("TAVOMI_BENCH_MMAP"))

@@ -9,9 +9,11 @@
 #include "finance/settlement.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -385,6 +387,22 @@ void generate(Session &session, const GenerateOptions &options, const Progress &
 {
     Generator g(session, options, progress);
     g.run();
+}
+
+void generateIfMissing(const QString &file)
+{
+    if (QFileInfo::exists(file))
+        return;
+    const double scale = qEnvironmentVariableIsSet("TAVOMI_BENCH_SCALE") ? qEnvironmentVariable("TAVOMI_BENCH_SCALE").toDouble() : 1.0;
+    std::fprintf(stderr, "generating %s at scale %g\n", qPrintable(file), scale);
+    Session gen(QStringLiteral("bench-generate"));
+    openCompany(gen, sqliteSettings(file));
+    GenerateOptions o;
+    o.sizes = Sizes::scaled(scale);
+    generate(gen, o, [](const QString &phase, double done, double rate, const QString &unit) {
+        std::fprintf(stderr, "[%s] %.1f%% %.0f %s/s\n", qPrintable(phase), done * 100, rate, qPrintable(unit));
+    });
+    Session::setCurrent(nullptr);
 }
 
 } // namespace tavomi::bench

@@ -51,4 +51,8 @@ CompanyCounts countCompany(Session &session);
 // clock is pinned to each command's moment. Throws Error when the database already holds goods.
 void generate(Session &session, const GenerateOptions &options, const Progress &progress = {});
 
+// For the benchmarks on the large company: generates the SQLite file when it is missing, at the
+// scale TAVOMI_BENCH_SCALE (default 1.0), with its progress on stderr.
+void generateIfMissing(const QString &file);
+
 } // namespace tavomi::bench

@@ -109,6 +109,32 @@ TEST_F(ReceiptFormTest, EnterWalksTheLineAndSpaceCopiesTheCodeAbove)
     EXPECT_EQ(cell(*f, 1, Col::Warehouse), QStringLiteral("二号仓"));
 }
 
+// A key that would make a number cell hold something that is not a number is refused where it is
+// typed, with a word on why; the cell keeps what it holds.
+TEST_F(ReceiptFormTest, ASecondPointInANumberCellIsRefusedWithAMessage)
+{
+    auto f = open<Tfrm_input_modi>();
+    startBill(*f);
+    type(*f, QStringLiteral("B02"));
+    key(*f, Qt::Key_Enter);
+    const struct
+    {
+        Col column;
+        const char *title;
+        const char *kept; // as the line shows it once the cell is left
+    } cells[] = {{Col::Quantity, "件数", "1.2"}, {Col::Discount, "折扣", "1.20"}, {Col::Price, "进价", "1.20"}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.title);
+        messages().clear();
+        f->grid()->setFocus();
+        f->grid()->setCurrentCell(0, c.column);
+        type(*f, QStringLiteral("1.2."));
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("[%1]只能输入数字和一个小数点!").arg(QString::fromUtf8(c.title))});
+        f->grid()->commitOpenEditor();
+        EXPECT_EQ(cell(*f, 0, c.column), QString::fromLatin1(c.kept));
+    }
+}
+
 TEST_F(ReceiptFormTest, DeleteBlanksALineThatTheSaveDrops)
 {
     auto f = open<Tfrm_input_modi>();
@@ -492,6 +518,32 @@ TEST_F(ReceiptFormTest, GoodsPickerListsTheFirstGoodsOfALargeSearch)
     QTest::keyClick(search, Qt::Key_Enter);
     EXPECT_EQ(list->rowCount(), 11); // MB12, MB120 … MB129
     EXPECT_FALSE(more->isVisible());
+}
+
+TEST_F(ReceiptFormTest, EnterOnASupplierThatMatchesNothingSaysSoAtOnce)
+{
+    auto f = open<Tfrm_input_modi>();
+    click(*f, "TBO5B");
+    type(*f, QStringLiteral("NOSUCH"));
+    key(*f, Qt::Key_Enter);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("没有此供应商资料!"));
+    EXPECT_EQ(QApplication::focusWidget(), f->findChild<QLineEdit *>(QStringLiteral("Edit3")));
+    EXPECT_EQ(field(*f, "Edit3"), QStringLiteral("NOSUCH"));
+}
+
+// Enter answers Yes to the questions that lead on and No before a delete or leaving a bill.
+TEST_F(ReceiptFormTest, QuestionsTakeEnterAsTheSafeAnswer)
+{
+    saveReceipt({{QStringLiteral("B01"), QStringLiteral("瓶"), 1, 1}});
+    auto f = open<Tfrm_input_modi>();
+    messages().setDefaultAnswer(false);
+    click(*f, "TBO1B");
+    click(*f, "TBO17C"); // audit
+    click(*f, "TBO19C"); // delete
+    click(*f, "TBO5B");
+    f->reject();         // leaving a bill being entered
+    using D = Messages::Default;
+    EXPECT_EQ(messages().askedDefaults, (QList<D>{D::Yes, D::No, D::No}));
 }
 
 TEST_F(ReceiptFormTest, ClosingWhileEditingAsks)

@@ -1,3 +1,4 @@
+#include "common/permissions.h"
 #include "documents/sales_rules.h"
 #include "documents/stock_ledger.h"
 #include "form_fixture.h"
@@ -9,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -211,4 +214,136 @@ TEST_F(SalesFormTest, CollectFromTheCustomerOpensTheCashDeskOnlyWhenHeOwes)
                                 "values('X1','客户甲','YS1',50,0,50,'未付清')"));
     collect->click();
     EXPECT_EQ(opened, QStringList({QStringLiteral("desk:客户甲"), QStringLiteral("list")}));
+}
+
+namespace {
+
+// The picker's columns as the user sees them, left to right (the tick column aside).
+QStringList shownPickerColumns(const QTableWidget *list)
+{
+    QStringList out;
+    const QHeaderView *header = list->horizontalHeader();
+    for (int v = 1; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!list->isColumnHidden(c))
+            out << list->horizontalHeaderItem(c)->text();
+    }
+    return out;
+}
+
+} // namespace
+
+// "<<导入商品" brings goods in at their 售价 through the customer's price choice, in the bill's
+// default warehouse whatever warehouse was picked last.
+TEST_F(SalesFormTest, ImportedGoodsArePricedAsTypedOnesInTheDefaultWarehouse)
+{
+    db().execute(QStringLiteral("update 商品 set 售价=3 where 编码='B01'"));
+    db().execute(QStringLiteral("update 商品 set 售价=1 where 编码='B02'"));
+    addCustomer(QStringLiteral("KH2"), QStringLiteral("客户乙"), QStringLiteral("会员价")); // names no price column
+    const struct
+    {
+        const char *customer;
+        const char *b01;
+        const char *b02;
+    } cases[] = {{"KH1", "2.00", "0.80"}, {"KH2", "3.00", "1.00"}}; // 批价 and the remembered price; 售价
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.customer);
+        auto f = open<Tfrm_sell>();
+        click(*f, "TBO5B");
+        type(*f, QString::fromLatin1(c.customer));
+        key(*f, Qt::Key_Enter);
+        // A first line taken from 二号仓.
+        type(*f, QStringLiteral("B02"));
+        for (int i = 0; i < 3; ++i)
+            key(*f, Qt::Key_Enter);
+        key(*f, Qt::Key_Down);
+        key(*f, Qt::Key_Enter);
+        ASSERT_EQ(cell(*f, 0, BillGrid::Warehouse), QStringLiteral("二号仓"));
+        key(*f, Qt::Key_Enter);
+        key(*f, Qt::Key_Enter);
+
+        key(*f, Qt::Key_F3);
+        auto *list = f->findChild<QTableWidget *>(QStringLiteral("DBGrid2"));
+        f->findChild<QLineEdit *>(QStringLiteral("Edit12"))->clear();
+        key(*f, Qt::Key_Enter);
+        ASSERT_EQ(list->rowCount(), 2);
+        for (int r : {0, 1})
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(r, 1)).center());
+        QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("LbSpeedButton2")), Qt::LeftButton);
+        ASSERT_EQ(cell(*f, 1, BillGrid::Code), QStringLiteral("B01"));
+        ASSERT_EQ(cell(*f, 2, BillGrid::Code), QStringLiteral("B02"));
+        EXPECT_EQ(cell(*f, 1, BillGrid::Price), QString::fromLatin1(c.b01));
+        EXPECT_EQ(cell(*f, 2, BillGrid::Price), QString::fromLatin1(c.b02));
+        for (int r : {1, 2})
+            EXPECT_EQ(cell(*f, r, BillGrid::Warehouse), QStringLiteral("一号仓"));
+    }
+}
+
+// The sales goods picker lists what a salesperson prices by; the purchase price only for those
+// who may see it.
+TEST_F(SalesFormTest, GoodsPickerShowsTheCostOnlyWithItsRight)
+{
+    addUser(QStringLiteral("0201"), QStringLiteral("开单员"), {QStringLiteral("出货单开票")});
+    const QStringList sales = {QStringLiteral("编码"), QStringLiteral("速记码"), QStringLiteral("品名"), QStringLiteral("售价"),
+                               QStringLiteral("批价")};
+    const struct
+    {
+        QString user;
+        QStringList columns;
+    } cases[] = {{QStringLiteral("0201"), sales}, {kAdminWorkNumber, sales + QStringList{QStringLiteral("进价")}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        loginAs(c.user);
+        auto f = open<Tfrm_sell>();
+        startSale(*f);
+        key(*f, Qt::Key_F3);
+        EXPECT_EQ(shownPickerColumns(f->findChild<QTableWidget *>(QStringLiteral("DBGrid2"))), c.columns);
+    }
+}
+
+TEST_F(SalesFormTest, DesignMenuPrintRefusalAndTheCustomerCode)
+{
+    // "▲": the bill template under the member's own name, and the report title (the company data).
+    const struct
+    {
+        std::function<std::unique_ptr<DocumentForm>()> make;
+        QStringList entries;
+    } menus[] = {
+        {[this] { return std::unique_ptr<DocumentForm>(open<Tfrm_sell>()); }, {QStringLiteral("设计销售报表"), QStringLiteral("设计报表标题")}},
+        {[this] { return std::unique_ptr<DocumentForm>(open<Tfrm_xsthgl_modi>()); }, {QStringLiteral("设计打印报表"), QStringLiteral("设计报表标题")}},
+    };
+    for (const auto &m : menus) {
+        auto f = m.make();
+        QStringList entries;
+        for (QAction *a : f->findChild<QToolButton *>(QStringLiteral("Label_design"))->menu()->actions())
+            entries << a->text();
+        EXPECT_EQ(entries, m.entries);
+    }
+    auto f = open<Tfrm_sell>();
+    int companyOpened = 0;
+    FormRegistry::Override company(QStringLiteral("Tfrm_reprot"), [&](QWidget *, const QStringList &) { ++companyOpened; });
+    f->findChild<QToolButton *>(QStringLiteral("Label_design"))->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(companyOpened, 1);
+
+    // Enter in the customer code takes the customer of exactly that code, or says there is none.
+    click(*f, "TBO5B");
+    auto *code = f->findChild<QLineEdit *>(QStringLiteral("Edit4"));
+    code->setText(QStringLiteral("KH"));
+    QTest::keyClick(code, Qt::Key_Enter);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("没有此客户资料!"));
+    EXPECT_EQ(field(*f, "Edit3"), QString());
+    code->setText(QStringLiteral("KH1"));
+    QTest::keyClick(code, Qt::Key_Enter);
+    EXPECT_EQ(field(*f, "Edit3"), QStringLiteral("客户甲"));
+    EXPECT_EQ(field(*f, "Edit13"), QStringLiteral("批价"));
+
+    // A saved bill without its customer is not printed.
+    db().execute(QStringLiteral("insert into 销售主(单号,客户编码,客户名称,审核标志,日期,时间,金额合计) values('X1','','',0,'2026-03-15','09:00:00',0)"));
+    db().execute(QStringLiteral("insert into 销售子(序号,单号,编码,大单位,件数量,出货仓库,进率,件售价,金额) values('1','X1','B01','瓶',1,'一号仓',1,1,1)"));
+    click(*f, "SBO2BC");
+    f = open<Tfrm_sell>();
+    click(*f, "TBO1B");
+    ASSERT_EQ(f->number(), QStringLiteral("X1"));
+    click(*f, "TBO16C");
+    EXPECT_EQ(messages().lastText(), QStringLiteral("对不起你客户资料没有正确输入，不能打印!"));
 }

@@ -9,6 +9,7 @@
 #include "common/program_folder.h"
 #include "common/text_utils.h"
 #include "masterdata/category_service.h"
+#include "masterdata/field_rules.h"
 #include "masterdata/goods_service.h"
 #include "masterdata/partner_service.h"
 #include "masterdata/unit_scheme.h"
@@ -114,10 +115,13 @@ TEST_F(HostileInputTest, PartnerTextsAreStoredIntactAndSearchedLiterally)
     for (const MasterTableDef *def : defs) {
         SCOPED_TRACE(def->table.toStdString());
         MasterTableStore store(db(), *def);
+        // Every text column carries the text (the opening balances take numbers: see below).
         auto rowOf = [def](const QString &key, const QString &text) {
             MasterRow row;
             for (const MasterColumn &c : def->columns)
-                row << (def->keyColumns.contains(c.name) || c.name == QStringLiteral("卡号") ? key + text : text);
+                row << (fieldRule(def->table, c.name).kind == FieldRule::Kind::Number ? QStringLiteral("0")
+                        : def->keyColumns.contains(c.name) || c.name == QStringLiteral("卡号") ? key + text
+                                                                                                  : text);
             return row;
         };
         store.insert(rowOf(QStringLiteral("DECOY"), kDecoy));
@@ -381,6 +385,24 @@ TEST_F(HostileInputTest, NumberTextsAreRefusedOrStoredAsFiniteNumbers)
          },
          [&](const QString &) {
              return db().scalar(QStringLiteral("select 期初额 from 银行账户 where 科目名称=?"), {QStringLiteral("方式%1").arg(n)});
+         }},
+        {"customer opening receivable", {QStringLiteral("客户")},
+         [&](const QString &t) {
+             MasterTableStore(db(), customerTable())
+                 .insert({QStringLiteral("KH%1").arg(++n), QStringLiteral("客户%1").arg(n), QString(), QStringLiteral("售价"), QString(),
+                          QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), t});
+         },
+         [&](const QString &) {
+             return db().scalar(QStringLiteral("select 所处街区 from 客户 where 编码=?"), {QStringLiteral("KH%1").arg(n)});
+         }},
+        {"supplier opening payable", {QStringLiteral("供应商")},
+         [&](const QString &t) {
+             MasterTableStore(db(), supplierTable())
+                 .insert({QStringLiteral("GY%1").arg(++n), QStringLiteral("供应商%1").arg(n), QString(), QString(), QString(), QString(),
+                          QString(), QString(), QString(), QString(), t});
+         },
+         [&](const QString &) {
+             return db().scalar(QStringLiteral("select 期初应付 from 供应商 where 编码=?"), {QStringLiteral("GY%1").arg(n)});
          }},
         {"member discount", {QStringLiteral("会员活动")}, [&](const QString &t) { setMemberDiscounts(db(), t, QStringLiteral("9")); },
          [&](const QString &) { return QVariant(readMemberDiscounts(db()).gold); }},

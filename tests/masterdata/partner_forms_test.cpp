@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -215,6 +216,47 @@ TEST_F(CustomerTest, SortAcceptsOnlyTheListedColumns)
     EXPECT_TRUE(f.sortBy(QStringLiteral("编码"), Qt::AscendingOrder));
     EXPECT_EQ(f.cell(0, QStringLiteral("编码")), QStringLiteral("A"));
     EXPECT_FALSE(f.sortBy(QStringLiteral("应收款"), Qt::AscendingOrder));
+}
+
+// An opening balance takes a number or is refused, naming its box, before the save question
+// and before anything is written; the cursor goes back into the box.
+TEST_F(MasterFamilyTest, OpeningBalancesMustBeNumbers)
+{
+    const struct
+    {
+        const char *name;
+        std::function<std::unique_ptr<MasterDataForm>()> open;
+        QString table;
+        QMap<QString, QString> typed;
+        QString column;
+        QString caption;
+    } cases[] = {
+        {"customers", [] { return std::make_unique<Tfrm_khzl>(); }, S("客户"),
+         {{S("编码"), S("ZS")}, {S("公司名"), S("张三商行")}, {S("性质"), S("批价")}}, S("所处街区"), S("期初应收")},
+        {"suppliers", [] { return std::make_unique<Tfrm_prvice>(); }, S("供应商"), {{S("编码"), S("HX")}, {S("公司名"), S("华鑫食品")}},
+         S("期初应付"), S("期初应付")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages().clear();
+        std::unique_ptr<MasterDataForm> f = c.open();
+        f->show();
+        f->newRecord();
+        type(*f, c.typed);
+        QLineEdit *box = f->box(c.column);
+        QTest::keyClicks(box, QStringLiteral("abc100"));
+        messages().answer(true);
+        QTest::keyClick(box, Qt::Key_Return); // Enter in the opening balance saves
+        EXPECT_EQ(messages().lastText(), QStringLiteral("[%1]不是正确的数字,请重新输入!").arg(c.caption));
+        EXPECT_TRUE(messages().asked.isEmpty());
+        EXPECT_EQ(f->focusWidget(), box);
+        EXPECT_EQ(count(c.table), 0);
+
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("-100.5"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(count(c.table, QStringLiteral("%1='-100.5'").arg(c.column)), 1);
+    }
 }
 
 using PickerTest = DbTest;

@@ -1,3 +1,5 @@
+#include "common/command.h"
+#include "common/transaction.h"
 #include "spreadsheet/xlsx_export.h"
 #include "support/test_db.h"
 #include "support/xlsx_readback.h"
@@ -113,4 +115,28 @@ TEST_F(DataGridTest, PrintsTheWholeResultPageByPage)
     EXPECT_EQ(rows, 203);
     EXPECT_GT(pages, 3);
     EXPECT_TRUE(r.footer.contains(QStringLiteral("共 203 条")));
+}
+
+// A long list keeps reading as the user scrolls; a command of the same workstation still writes
+// after another workstation wrote, and the list then holds all its rows.
+TEST_F(DataGridTest, LongListsDoNotKeepTheWorkstationFromWriting)
+{
+    if (test::usingPostgres())
+        GTEST_SKIP() << "the PostgreSQL driver hands over the whole result at once";
+    db().begin();
+    for (int i = 0; i < 600; ++i)
+        db().execute(QStringLiteral("insert into 单位(编号,单位名) values(?,?)"), {QString::number(1000 + i), QStringLiteral("u")});
+    db().commit();
+    DataGrid units;
+    units.setColumns({{QStringLiteral("编号"), QStringLiteral("编号")}});
+    units.setQuery(QStringLiteral("select 编号 from 单位"));
+    ASSERT_TRUE(units.model()->canFetchMore());
+    database().openSecond()->execute(QStringLiteral("insert into 单位(编号,单位名) values('A1','箱')"));
+    runCommand(db(), [&] {
+        TransactionGuard tx(db());
+        db().execute(QStringLiteral("insert into 单位(编号,单位名) values('A2','盒')"));
+        tx.commit();
+    });
+    EXPECT_EQ(count(QStringLiteral("单位"), QStringLiteral("编号 like 'A%'")), 2);
+    EXPECT_EQ(units.model()->rowCount(), units.totalRows());
 }

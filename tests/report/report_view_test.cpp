@@ -103,6 +103,11 @@ TEST_F(ReportViewTest, EveryDefaultTemplateRendersToPdf)
             continue;
         const QString html = renderReportHtml(t, billData(3));
         EXPECT_FALSE(html.contains(QStringLiteral("[?"))) << t.toStdString() << ": a field the data does not bind";
+        // The bills print 电话一 of their customer or supplier: it holds the address.
+        QFile source(ProgramFolder::filePath(t));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        if (QString::fromUtf8(source.readAll()).contains(QStringLiteral("{{lines.电话一}}")))
+            EXPECT_TRUE(html.contains(QStringLiteral("地址：上海"))) << t.toStdString();
     }
 }
 

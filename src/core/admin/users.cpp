@@ -2,6 +2,7 @@
 
 #include "admin/password_hash.h"
 #include "common/clock.h"
+#include "common/command.h"
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/identity.h"
@@ -88,25 +89,30 @@ LoginOutcome UserService::login(const QString &workNumber, const QString &passwo
     const QString number = workNumber.trimmed();
     if (number.isEmpty())
         return LoginOutcome::NoWorkNumber;
-    QSqlQuery q = m_session.run(QStringLiteral("select 工号,姓名,密码 from 权限密码 where 工号=?"), {number});
-    if (!q.next())
-        return LoginOutcome::UnknownWorkNumber;
-    const QVariant stored = q.value(2);
+    LoginIdentity who;
+    QVariant stored;
+    {
+        // The read ends here: a statement still on its row would keep this workstation from
+        // writing the log row while another one writes.
+        QSqlQuery q = m_session.run(QStringLiteral("select 工号,姓名,密码 from 权限密码 where 工号=?"), {number});
+        if (!q.next())
+            return LoginOutcome::UnknownWorkNumber;
+        stored = q.value(2);
+        who.workNumber = q.value(0).toString();
+        who.userName = q.value(1).toString().trimmed();
+    }
     if (stored.isNull())
         return LoginOutcome::NoPassword;
     if (!passwords::matches(stored, password))
         return LoginOutcome::WrongPassword;
 
-    LoginIdentity who;
     who.loggedIn = true;
-    who.workNumber = q.value(0).toString();
-    who.userName = q.value(1).toString().trimmed();
     who.site = site;
     who.loginDate = Clock::today();
     who.loginTime = Clock::timeText();
     try {
-        QSqlQuery c = m_session.run(QStringLiteral("select 公司名 from 报表参数"));
-        who.companyName = c.next() && !c.value(0).isNull() ? c.value(0).toString() : kNoCompany;
+        const QVariant company = m_session.scalar(QStringLiteral("select 公司名 from 报表参数"));
+        who.companyName = !company.isNull() ? company.toString() : kNoCompany;
     } catch (const Error &) {
         who.companyName = kNoCompany;
     }
@@ -114,12 +120,10 @@ LoginOutcome UserService::login(const QString &workNumber, const QString &passwo
     const LoginIdentity previous = LoginIdentity::current();
     LoginIdentity::current() = who;
     try {
-        TransactionGuard tx(m_session);
         // The sales-site text is never filled on this workstation, so the log shows it empty.
-        logAction(m_session, kLogImportant,
-                  QStringLiteral("销售站点为：") + QStringLiteral(" 工号为：") + who.workNumber + QStringLiteral(" 姓名为:")
-                      + who.userName + QStringLiteral(" 的操作员成功登入了进销存软件系统"));
-        tx.commit();
+        logCommand(m_session, kLogImportant,
+                   QStringLiteral("销售站点为：") + QStringLiteral(" 工号为：") + who.workNumber + QStringLiteral(" 姓名为:")
+                       + who.userName + QStringLiteral(" 的操作员成功登入了进销存软件系统"));
     } catch (...) {
         LoginIdentity::current() = previous;
         throw;
@@ -129,25 +133,24 @@ LoginOutcome UserService::login(const QString &workNumber, const QString &passwo
 
 void UserService::lock()
 {
-    TransactionGuard tx(m_session);
-    logAction(m_session, kLogImportant, QStringLiteral("锁定了进销存软件系统的操作"));
-    tx.commit();
+    logCommand(m_session, kLogImportant, QStringLiteral("锁定了进销存软件系统的操作"));
 }
 
 bool UserService::unlock(const QString &workNumber, const QString &name, const QString &password, bool administrator)
 {
-    QSqlQuery q = administrator
-        ? m_session.run(QStringLiteral("select 密码 from 权限密码 where 工号=?"), {kAdminWorkNumber})
-        : m_session.run(QStringLiteral("select 密码 from 权限密码 where 工号=? and 姓名=?"), {workNumber, name});
-    const bool opened = q.next() && passwords::matches(q.value(0), password);
-    TransactionGuard tx(m_session);
+    bool opened = false;
+    {
+        QSqlQuery q = administrator
+            ? m_session.run(QStringLiteral("select 密码 from 权限密码 where 工号=?"), {kAdminWorkNumber})
+            : m_session.run(QStringLiteral("select 密码 from 权限密码 where 工号=? and 姓名=?"), {workNumber, name});
+        opened = q.next() && passwords::matches(q.value(0), password);
+    }
     if (opened)
-        logAction(m_session, kLogImportant, QStringLiteral("成功解锁了进销存软件系统的锁定操作"));
+        logCommand(m_session, kLogImportant, QStringLiteral("成功解锁了进销存软件系统的锁定操作"));
     else if (administrator)
-        logAction(m_session, kLogImportant, QStringLiteral("使用系统管理员账户对进销存软件系统的解锁操作失败"));
+        logCommand(m_session, kLogImportant, QStringLiteral("使用系统管理员账户对进销存软件系统的解锁操作失败"));
     else
-        logAction(m_session, kLogImportant, QStringLiteral("对进销存软件系统的解锁操作失败"));
-    tx.commit();
+        logCommand(m_session, kLogImportant, QStringLiteral("对进销存软件系统的解锁操作失败"));
     return opened;
 }
 
@@ -214,6 +217,11 @@ void UserService::saveUser(const UserRecord &user, const QString &oldWorkNumber,
         requireUserAdministration(oldWorkNumber);
     else
         requireUserAdministration(QString());
+    runCommand(m_session, [&] { saveUserOnce(user, oldWorkNumber, isNew); });
+}
+
+void UserService::saveUserOnce(const UserRecord &user, const QString &oldWorkNumber, bool isNew)
+{
     TransactionGuard tx(m_session);
     const QString refusal = checkUser(user, oldWorkNumber);
     if (!refusal.isEmpty())
@@ -259,26 +267,34 @@ void UserService::saveUser(const UserRecord &user, const QString &oldWorkNumber,
 bool UserService::deleteUser(const QString &workNumber, const QString &name)
 {
     requireUserAdministration(workNumber);
-    TransactionGuard tx(m_session);
-    logAction(m_session, kLogImportant, QStringLiteral("成功删除操作员工号,删除的工号为:") + workNumber);
-    const int removed =
-        m_session.execute(QStringLiteral("delete from 权限密码 where 工号=? and 姓名=?"), {workNumber, name});
-    if (removed == 0)
-        return false; // the guard rolls the log row back
-    tx.commit();
-    return true;
+    return runCommand(m_session, [&] {
+        TransactionGuard tx(m_session);
+        logAction(m_session, kLogImportant, QStringLiteral("成功删除操作员工号,删除的工号为:") + workNumber);
+        const int removed =
+            m_session.execute(QStringLiteral("delete from 权限密码 where 工号=? and 姓名=?"), {workNumber, name});
+        if (removed == 0)
+            return false; // the guard rolls the log row back
+        tx.commit();
+        return true;
+    });
 }
 
 void UserService::logNewUserAbandoned()
 {
-    TransactionGuard tx(m_session);
-    logAction(m_session, kLogImportant, QStringLiteral("放弃新增的工号,放弃的工号为:") + kTemplateWorkNumber);
-    tx.commit();
+    logCommand(m_session, kLogImportant, QStringLiteral("放弃新增的工号,放弃的工号为:") + kTemplateWorkNumber);
 }
 
 PasswordChangeOutcome UserService::changePassword(const QString &workNumber, const QString &oldPassword,
                                                   const QString &newPassword, const QString &confirmation,
                                                   bool useEmptyPassword)
+{
+    return runCommand(m_session,
+                      [&] { return changePasswordOnce(workNumber, oldPassword, newPassword, confirmation, useEmptyPassword); });
+}
+
+PasswordChangeOutcome UserService::changePasswordOnce(const QString &workNumber, const QString &oldPassword,
+                                                      const QString &newPassword, const QString &confirmation,
+                                                      bool useEmptyPassword)
 {
     TransactionGuard tx(m_session);
     QSqlQuery q = m_session.run(QStringLiteral("select 密码 from 权限密码 where 工号=?"), {workNumber});
@@ -305,9 +321,7 @@ PasswordChangeOutcome UserService::changePassword(const QString &workNumber, con
 
 void UserService::logPasswordChangeAbandoned(const QString &workNumber)
 {
-    TransactionGuard tx(m_session);
-    logAction(m_session, kLogImportant, QStringLiteral("工号为：") + workNumber + QStringLiteral(" 放弃修改密码!"));
-    tx.commit();
+    logCommand(m_session, kLogImportant, QStringLiteral("工号为：") + workNumber + QStringLiteral(" 放弃修改密码!"));
 }
 
 } // namespace tavomi

@@ -46,8 +46,8 @@ enum class PasswordChangeOutcome {
     NewPasswordsDiffer, // empty, or the two boxes differ
 };
 
-// Users, their passwords and permissions. Every write runs in its own transaction; refusals are
-// thrown as Error with the text the user reads.
+// Users, their passwords and permissions. Every write runs in its own transaction, run again when
+// another workstation holds the database; refusals are thrown as Error with the text the user reads.
 class UserService
 {
 public:
@@ -94,6 +94,9 @@ public:
 
 private:
     void requireUserAdministration(const QString &workNumber) const;
+    void saveUserOnce(const UserRecord &user, const QString &oldWorkNumber, bool isNew);
+    PasswordChangeOutcome changePasswordOnce(const QString &workNumber, const QString &oldPassword, const QString &newPassword,
+                                             const QString &confirmation, bool useEmptyPassword);
 
     Session &m_session;
 };

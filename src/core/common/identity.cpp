@@ -1,8 +1,10 @@
 #include "common/identity.h"
 
+#include "common/command.h"
 #include "common/helpers.h"
 #include "common/permissions.h"
 #include "common/session.h"
+#include "common/transaction.h"
 
 namespace tavomi {
 
@@ -16,6 +18,15 @@ void logAction(Session &session, const QString &category, const QString &text)
 {
     const LoginIdentity &who = LoginIdentity::current();
     AddOperationLog(session, kLocalComputer, who.userName, who.workNumber, category, text);
+}
+
+void logCommand(Session &session, const QString &category, const QString &text)
+{
+    runCommand(session, [&] {
+        TransactionGuard tx(session);
+        logAction(session, category, text);
+        tx.commit();
+    });
 }
 
 bool hasRight(Session &session, const QString &column)

@@ -25,8 +25,11 @@ struct LoginIdentity
 // The computer name every log row of this program carries.
 inline const QString kLocalComputer = QStringLiteral("本地计算机");
 
-// Writes a log row for the logged-in user.
+// Writes a log row for the logged-in user (inside the command that writes it).
 void logAction(Session &session, const QString &category, const QString &text);
+// Writes a log row for the logged-in user as a command of its own: one transaction, run again
+// when another workstation holds the database.
+void logCommand(Session &session, const QString &category, const QString &text);
 // CheckRight for the logged-in user.
 bool hasRight(Session &session, const QString &column);
 

@@ -42,6 +42,34 @@ DbError failure(const QSqlError &e, const QString &sql = {})
 }
 } // namespace
 
+namespace {
+QList<QPair<const void *, std::function<void()>>> &pendingReads()
+{
+    static QList<QPair<const void *, std::function<void()>>> readers;
+    return readers;
+}
+} // namespace
+
+void PendingReads::add(const void *owner, std::function<void()> fetchRest)
+{
+    remove(owner);
+    pendingReads().append({owner, std::move(fetchRest)});
+}
+
+void PendingReads::remove(const void *owner)
+{
+    pendingReads().removeIf([owner](const auto &r) { return r.first == owner; });
+}
+
+bool PendingReads::finishAll()
+{
+    // A list may drop itself while it fetches: work on a copy.
+    const auto readers = pendingReads();
+    for (const auto &r : readers)
+        r.second();
+    return !readers.isEmpty();
+}
+
 qint64 companyLockKey(const QString &schema)
 {
     // Two positive halves, so that pg_locks shows them as they are (classid, objid).
@@ -288,7 +316,11 @@ void Session::begin()
             // Take the write lock at once: a reader that later wants to write could otherwise be
             // refused mid-command when another workstation wrote in between.
             QSqlQuery q(database());
-            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            bool begun = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            // A list still reading an older state keeps this connection from writing.
+            if (!begun && classify(q.lastError()) == DbError::Kind::Transient && PendingReads::finishAll())
+                begun = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            if (!begun)
                 throw failure(q.lastError());
         } else if (!database().transaction()) {
             throw failure(database().lastError());

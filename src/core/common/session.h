@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 namespace tavomi {
 
 // The one database session of the program. Every statement runs through it,
@@ -79,6 +81,19 @@ private:
 
 // A typed NULL text value for binding.
 QVariant nullText();
+
+// Lists that fetch their rows as the user scrolls keep a read open on their connection. SQLite
+// lets no connection write while it still reads an older state of the file, so when a command's
+// transaction is turned away, every such list first fetches the rest of its rows (which ends its
+// read) and the transaction is asked for once more. A list registers while it holds unfetched rows.
+class PendingReads
+{
+public:
+    static void add(const void *owner, std::function<void()> fetchRest);
+    static void remove(const void *owner);
+    // Lets every registered list finish its read; false when none is registered.
+    static bool finishAll();
+};
 
 // PostgreSQL: every workstation holds this advisory lock, shared, while it is connected to a
 // company (the schema); restoring a backup takes it alone.

@@ -293,6 +293,7 @@ QList<BillDescriptor> build()
 
     BillDescriptor shipment = sell;
     shipment.gridTitles = shipmentTitles;
+    shipment.designCommand = QStringLiteral("设计销售报表");
     shipment.orderFieldCaption = QStringLiteral("订 单 号");
     shipment.orderImport = QStringLiteral("Tfrm_khddexcel");
     shipment.orderImportHint = QStringLiteral("导入客户下的定单");

@@ -65,6 +65,7 @@ struct BillDescriptor
     QStringList gridTitles;     // columns 1..8; a ninth title adds the note column (备注)
     QString unitHintPrefix;     // 单位转换:按1为  / 输入显示:按1为
     QString printTemplate;      // zcfrf/…frf
+    QString designCommand = QStringLiteral("设计打印报表"); // the "▲" menu entry that designs the template
     QString printTitle;
     QStringList printColumns;   // the printed data set: bill, partner and line columns, one row per line
     QString orderFieldCaption;  // caption of the header's order-number field; empty: the field is hidden

@@ -95,6 +95,8 @@ void DatabaseCopier::writeCopy(const QString &target, const QString &step, const
         throw Error(QStringLiteral("目标文件夹 %1 不能写入：%2").arg(QDir::toNativeSeparators(folder), temporary.errorString()));
     const QString temporaryName = temporary.fileName();
     temporary.close();
+    if (progress)
+        progress(step, 0, 0);
     try {
         copyOut(temporaryName, [&](const QString &, qint64 done, qint64 total) {
             if (progress)

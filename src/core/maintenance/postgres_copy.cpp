@@ -161,6 +161,8 @@ protected:
         list.close();
 
         m_session.clearCache();
+        if (progress)
+            progress(QStringLiteral("正在还原数据库…"), 0, 0);
         runTool(QStringLiteral("pg_restore"),
                 {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
                  QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--use-list=") + list.fileName(),

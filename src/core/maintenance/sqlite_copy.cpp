@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tavomi::maintenance {
 
@@ -111,6 +112,15 @@ void copyPages(RawDatabase &destination, RawDatabase &source, const CopyProgress
     }
 }
 
+// The file's content on the disk before it is renamed into place (a power cut after the rename
+// must not leave an empty backup).
+void flushToDisk(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+        throw Error(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(file)));
+}
+
 class SqliteCopier : public DatabaseCopier
 {
 public:
@@ -161,11 +171,16 @@ protected:
         source.value(QStringLiteral("select count(*) from sqlite_master"));
         {
             RawDatabase destination(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            // The temporary file only takes the target's place once it is complete: no journal,
+            // and one flush to the disk at the end instead of one per step.
+            destination.exec("PRAGMA journal_mode=OFF");
+            destination.exec("PRAGMA synchronous=OFF");
             copyPages(destination, source, progress);
             // A backup is one file: no write-ahead log beside it.
             destination.exec("PRAGMA journal_mode=DELETE");
         }
         source.exec("COMMIT");
+        flushToDisk(temporary);
     }
 
     void checkCopy(const QString &temporary) override
@@ -181,6 +196,7 @@ protected:
             if (progress)
                 progress(QStringLiteral("正在还原数据库…"), done, total);
         };
+        report(0, 0);
         RawDatabase source(file, SQLITE_OPEN_READONLY);
         QString converted;
         const ConnectionSettings settings = m_session.settings();
@@ -204,7 +220,8 @@ protected:
                     copyPages(live, source, [&](const QString &, qint64 done, qint64 total) { report(done, total); });
                 }
                 // Fold the new pages into the file now rather than at some later command.
-                report(0, 0);
+                if (progress)
+                    progress(QStringLiteral("正在写入数据库文件…"), 0, 0);
                 live.value(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             }
             if (!converted.isEmpty())

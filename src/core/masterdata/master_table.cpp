@@ -7,6 +7,8 @@
 #include "common/permissions.h"
 #include "common/session.h"
 #include "common/transaction.h"
+#include "masterdata/field_error.h"
+#include "masterdata/field_rules.h"
 
 namespace tavomi {
 
@@ -125,6 +127,19 @@ void MasterTableStore::checkWriteRight() const
         throw Error(kNoRightText);
 }
 
+void MasterTableStore::checkNumbers(const MasterRow &row) const
+{
+    for (int i = 0; i < m_def.columns.size(); ++i) {
+        const MasterColumn &c = m_def.columns.at(i);
+        const FieldRule rule = fieldRule(m_def.table, c.name);
+        if (rule.kind != FieldRule::Kind::Number)
+            continue;
+        const QString problem = numberProblem(c.caption.isEmpty() ? c.name : c.caption, row.value(i), rule.negativeAllowed);
+        if (!problem.isEmpty())
+            throw FieldError(problem, c.name);
+    }
+}
+
 namespace {
 MasterRow trimmed(const MasterRow &row, int size)
 {
@@ -140,6 +155,7 @@ void MasterTableStore::insert(const MasterRow &input)
 {
     checkWriteRight();
     const MasterRow row = trimmed(input, int(m_def.columns.size()));
+    checkNumbers(row);
     runCommand(m_session, [&] {
         TransactionGuard tx(m_session);
         if (m_def.beforeInsert)
@@ -166,6 +182,7 @@ void MasterTableStore::update(const MasterRow &input, const MasterRow &key)
     checkWriteRight();
     const MasterRow row = trimmed(input, int(m_def.columns.size()));
     const MasterRow oldKey = trimmed(key, int(m_def.columns.size()));
+    checkNumbers(row);
     runCommand(m_session, [&] {
         TransactionGuard tx(m_session);
         if (m_def.beforeUpdate)

@@ -18,6 +18,7 @@ struct MasterColumn
 {
     QString name;
     bool required = false;
+    QString caption;         // what a refusal calls the column (its box's caption); empty: its name
 };
 
 // What the list-and-editor pattern needs to know about one master-data table
@@ -75,6 +76,10 @@ public:
 
     // Fails with the standard refusal when the logged-in user lacks the write permission.
     void checkWriteRight() const;
+    // Refuses (FieldError naming the box) a value of a number column (field_rules.h: the opening
+    // balances) that is not a number; an empty box stands for 0. insert() and update() check
+    // first, before anything is written.
+    void checkNumbers(const MasterRow &row) const;
 
 private:
     QString keyCondition(QVariantList &values, const MasterRow &key) const;

@@ -13,12 +13,19 @@ namespace tavomi {
 
 namespace {
 
-QList<MasterColumn> columnsOf(const char *names, const char *required)
+// The columns by name, the required ones, and the captions of the columns whose box says
+// something else than the column's name.
+QList<MasterColumn> columnsOf(const char *names, const char *required, const QList<QPair<QString, QString>> &captions = {})
 {
     const QStringList req = QString::fromUtf8(required).split(QLatin1Char(','), Qt::SkipEmptyParts);
     QList<MasterColumn> out;
-    for (const QString &n : QString::fromUtf8(names).split(QLatin1Char(',')))
-        out.append({n, req.contains(n)});
+    for (const QString &n : QString::fromUtf8(names).split(QLatin1Char(','))) {
+        QString caption;
+        for (const auto &c : captions)
+            if (c.first == n)
+                caption = c.second;
+        out.append({n, req.contains(n), caption});
+    }
     return out;
 }
 
@@ -106,7 +113,7 @@ const MasterTableDef &customerTable()
         MasterTableDef d;
         d.table = QStringLiteral("客户");
         d.columns = columnsOf("编码,公司名,电话一,性质,电话二,负责人,传真,联系人,银行账号,结账方式,结账日,行业类别,所处片区,邮件地址,所处街区",
-                              "编码,公司名,性质");
+                              "编码,公司名,性质", {{QStringLiteral("所处街区"), QStringLiteral("期初应收")}});
         d.keyColumns = {QStringLiteral("编码"), QStringLiteral("公司名")};
         d.listCondition = QStringLiteral("公司名<>''");
         d.listOrder = QStringLiteral("公司名");

@@ -5,6 +5,7 @@
 #include "common/permissions.h"
 #include "common/session.h"
 #include "documents/bill_store.h"
+#include "finance/other_money.h"
 #include "finance/settlement.h"
 #include "finance/transfers.h"
 #include "masterdata/basic_lists.h"
@@ -13,6 +14,7 @@
 #include "masterdata/master_table.h"
 #include "masterdata/partner_service.h"
 #include "masterdata/warehouse_service.h"
+#include "sales/pos_counter.h"
 
 #include <QDateTime>
 
@@ -256,8 +258,50 @@ DemoCompany buildDemoCompany(Session &s)
     t.remark = S("现金存入银行");
     transfers.audit(transfers.save(t));
 
-    // The front counter sells from the main warehouse into the cash account.
+    // Orders still to be delivered: one to a supplier, one from a customer.
+    at(13, 9, 0);
+    docs::Bill order = supplierBill(S("GYS02"), S("杭州日化贸易公司"), {line(6, box, 20, 100.8, main), line(7, box, 30, 105, main)});
+    order.header.summary = S("普通");
+    order.header.deliveryDate = S("2026-03-20");
+    d.purchaseOrder = save(docs::BillKind::PurchaseOrder, order, false);
+    at(14, 10, 20);
+    docs::Bill customerOrder = customerBill(S("KH002"), S("南湖超市"), {line(0, box, 20, 31.2, main), line(5, box, 5, 132, main)});
+    customerOrder.header.deliveryDate = S("2026-03-18");
+    d.customerOrder = save(docs::BillKind::CustomerOrder, customerOrder, false);
+
+    // Money that is neither a sale nor a purchase: freight and rent paid, scrap sold.
+    finance::OtherMoney expenses(s, finance::otherExpense());
+    finance::OtherMoney sundryIncome(s, finance::otherIncome());
+    auto other = [&](finance::OtherMoney &money, int day, const QString &item, const QString &amount, const QString &method,
+                     const QString &account, const QString &remark, bool audit) {
+        at(day, 15, 0);
+        const QString code = money.save({QString(), Clock::today(), item, amount, method, account, S("王出纳"), remark});
+        if (audit)
+            money.audit(code);
+    };
+    other(expenses, 3, S("运费"), S("180"), S("现金"), S("现金"), S("进货送货运费"), true);
+    other(expenses, 10, S("房租"), S("3000"), S("转账"), S("工商银行"), S("三月份仓库租金"), true);
+    other(expenses, 14, S("运费"), S("60"), S("现金"), S("现金"), S("南湖超市送货"), false);
+    other(sundryIncome, 12, S("废品收入"), S("45"), S("现金"), S("现金"), S("纸箱回收"), true);
+
+    // The front counter sells from the main warehouse into the cash account: a sale tendered
+    // yesterday evening, one held this morning while the customer fetched something more.
     savePosDefaults(s, {S("总仓"), S("工商银行"), S("总仓"), S("总仓"), S("现金"), true});
+    sales::PosCounter counter(s, QString());
+    counter.ensureWalkInCustomer();
+    auto posSale = [&](QList<docs::BillLine> lines) {
+        docs::Bill b;
+        b.lines = std::move(lines);
+        for (int i = 0; i < b.lines.size(); ++i)
+            b.lines[i].row = i + 1;
+        b.header.number = counter.newNumber();
+        counter.save(b, false, main);
+        return b.header.number;
+    };
+    at(14, 18, 5);
+    counter.tender(posSale({line(0, S("瓶"), 6, 2, main), line(3, S("袋"), 2, 11.9, main)}), S("现金"), QString());
+    at(15, 9, 12);
+    d.heldPosSale = posSale({line(5, S("盒"), 1, 13.8, main), line(1, S("瓶"), 4, 3, main), line(4, S("袋"), 2, 5.8, main)});
 
     at(15, 9, 30);
     return d;

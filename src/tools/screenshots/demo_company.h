@@ -15,13 +15,17 @@ struct DemoCompany
     QString sale;           // sales shipment, audited, partly collected
     QString openSale;       // sales shipment, saved, not audited
     QString salesReturn;    // audited
+    QString purchaseOrder;  // open, to be delivered
+    QString customerOrder;  // open, to be delivered
+    QString heldPosSale;    // a front-counter sale put on hold
     QString customer;       // the customer of the sale
     QString supplier;       // the supplier of the receipt
 };
 
 // A small trading company made through the engine's own commands, the way a user would set it
 // up: company data, accounts, units, handlers, warehouses, categories, goods, suppliers,
-// customers, staff, a cashier, and a fortnight of purchases, sales, collections and payments.
+// customers, staff, a cashier, and a fortnight of orders, purchases, sales, collections, payments,
+// other income and expense and front-counter sales.
 // Runs on the current session, with the clock pinned to March 2026.
 DemoCompany buildDemoCompany(Session &session);
 

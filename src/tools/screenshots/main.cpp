@@ -36,8 +36,8 @@ void say(const QString &text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-// Lets the form settle, grabs it into the file, and closes it.
-bool grabInto(QWidget *w, const Shot &shot, const DemoCompany &company, const QString &file)
+// Sizes the window, waits until it is active and has painted.
+void settle(QWidget *w, const Shot &shot, const QString &name)
 {
     if (shot.size.isValid()) {
         w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
@@ -45,24 +45,49 @@ bool grabInto(QWidget *w, const Shot &shot, const DemoCompany &company, const QS
     }
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w))
-        say(QStringLiteral("  %1: the window did not become active").arg(shot.file));
-    QTest::qWait(50);
-    // A dialog the preparation opens on top (a preview, a question box) is closed again, so
-    // that a picture never waits for a hand that is not there.
+        say(QStringLiteral("  %1: the window did not become active").arg(name));
+    QTest::qWait(100);
+}
+
+// Lets the form settle, prepares it, grabs it (or the dialog the preparation opened) into the
+// file, and closes it.
+bool grabInto(QWidget *w, const Shot &shot, const DemoCompany &company, const QString &file)
+{
+    if (!shot.dialogOnTop)
+        settle(w, shot, shot.file);
+    else
+        QTest::qWait(50);
+    // A dialog the preparation opens on top (a preview, a question box) is grabbed when the
+    // picture is of it, and closed again, so that a picture never waits for a hand that is not there.
+    bool saved = false;
+    bool busy = false;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, w, [w, &shot] {
+    QObject::connect(&closer, &QTimer::timeout, w, [&] {
         QWidget *top = QApplication::activeModalWidget();
-        if (auto *d = qobject_cast<QDialog *>(top); d && d != w) {
+        auto *d = qobject_cast<QDialog *>(top);
+        if (!d || d == w || busy)
+            return;
+        busy = true;
+        if (shot.dialogOnTop && !saved) {
+            settle(d, shot, shot.file);
+            saved = d->grab().save(file);
+        } else {
             say(QStringLiteral("  %1: closed %2, opened while preparing").arg(shot.file, d->objectName()));
-            d->reject();
         }
+        d->reject();
+        busy = false;
     });
-    closer.start(500);
+    closer.start(shot.dialogOnTop ? 200 : 500);
     if (shot.prepare)
         shot.prepare(w, company);
     closer.stop();
     QTest::qWait(100);
-    const bool saved = w->grab().save(file);
+    if (shot.dialogOnTop) {
+        if (!saved)
+            say(QStringLiteral("  %1: no dialog opened on top of the form").arg(shot.file));
+    } else {
+        saved = w->grab().save(file);
+    }
     w->close();
     return saved;
 }
@@ -109,7 +134,7 @@ int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
-    applyApplicationLook(app);
+    setUpApplication(app);
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Renders the user's guide pictures from the real forms."));
     p.addHelpOption();
@@ -138,6 +163,7 @@ int main(int argc, char **argv)
     // A program folder and company of its own; every question answered Yes, messages only logged.
     QTemporaryDir folder;
     ProgramFolder::setOverride(folder.path());
+    installDefaultTemplates(); // the printed pages use the templates an installed program copies
     ScriptedMessages messages;
     Messages::install(&messages);
     Session session(QStringLiteral("screenshots"));

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace tavomi {
 
@@ -89,6 +90,15 @@ void runReport(QWidget *form, const DemoCompany &company)
     QTest::qWait(100);
 }
 
+// Sets a line edit's text, by its object name.
+auto typeInto(const QString &edit, const QString &text)
+{
+    return [edit, text](QWidget *form, const DemoCompany &) {
+        if (auto *e = form->findChild<QLineEdit *>(edit))
+            e->setText(text);
+    };
+}
+
 // Two goods scanned at the counter: their barcodes typed into the scan box, each with Enter.
 void scanAtTheCounter(QWidget *form, const DemoCompany &)
 {
@@ -101,6 +111,18 @@ void scanAtTheCounter(QWidget *form, const DemoCompany &)
         QTest::keyClick(scan, Qt::Key_Enter);
         QTest::qWait(50);
     }
+}
+
+// The scanned sale tendered: 收银[F8] opens the tender dialog, the customer hands over 20.
+void tenderAtTheCounter(QWidget *form, const DemoCompany &company)
+{
+    scanAtTheCounter(form, company);
+    QTimer::singleShot(50, form, [] {
+        if (QWidget *amount = QApplication::focusWidget())
+            QTest::keyClicks(amount, S("20"));
+    });
+    if (auto *tender = form->findChild<QAbstractButton *>(S("btnTender")))
+        tender->click();
 }
 
 // The "关于" box as an installed program shows it, not with the throwaway folders of this run.
@@ -190,10 +212,12 @@ QList<Shot> guideShots()
         {S("purchase_receipt"), S("Tfrm_input_modi"), {}, {}, showBill(&DemoCompany::receipt)},
         {S("purchase_lookup"), S("Tfrm_locate_modi_input"), {}, {}, click(S("执行查询"))},
         {S("purchase_return"), S("Tfrm_return_modi"), {}, {}, showBill(&DemoCompany::purchaseReturn)},
+        {S("purchase_order"), S("Tfrm_cggl_modi"), {}, {}, showBill(&DemoCompany::purchaseOrder)},
         // A sale
         {S("sale"), S("Tfrm_sell"), {}, {}, showBill(&DemoCompany::sale)},
         {S("sales_lookup"), S("Tfrm_locate_sell"), {}, {}, click(S("执行查询"))},
         {S("sales_return"), S("Tfrm_xsthgl_modi"), {}, {}, showBill(&DemoCompany::salesReturn)},
+        {S("sales_order"), S("Tfrm_xsdjgl_modi"), {}, {}, showBill(&DemoCompany::customerOrder)},
         // Collections and payments
         {S("receivables"), S("Tfrm_xsyskgl"), {}, {}, fromMonthStart, wide},
         {S("collections"), S("Tfrm_xsskgl"), {}, {}, fromMonthStart, wide},
@@ -206,6 +230,7 @@ QList<Shot> guideShots()
         // The front-counter POS
         {S("pos_defaults"), S("Tfrm_Default")},
         {S("pos"), S("Tfrm_sell_pos"), {S("总仓"), S("现金")}, {}, scanAtTheCounter, QSize(1100, 700)},
+        {S("pos_tender"), S("Tfrm_sell_pos"), {S("总仓"), S("现金")}, {}, tenderAtTheCounter, {}, true},
         {S("receipt_printer"), S("Tfrm_printer_set")},
         // Stock queries
         {S("stock_query"), S("Tfrm_kcloc_chose")},
@@ -215,7 +240,15 @@ QList<Shot> guideShots()
         // Reports and charts
         {S("report_sales"), S("Tfrm_report_sellmx"), {}, {}, fromMonthStart},
         {S("report_customers"), S("Tfrm_khxshzb"), {}, {}, runReport},
+        {S("report_sales_preview"), S("Tfrm_report_sellmx"), {}, {}, runReport, QSize(1000, 760), true},
         {S("report_profit"), S("Tfrm_spxshs"), {}, {}, runReport},
+        {S("inout_summary"), S("Tfrm_jxchz"), {}, {}, runReport, QSize(1180, 640)},
+        // The operation log
+        {S("system_log"), S("Tfrm_option_system_rz"), {}, {}, click(S("刷新下面条件记录")), wide},
+        // Backup, restore and initialization
+        {S("backup"), S("Tfrm_databack"), {S("backup")}, {}, typeInto(S("Edit1"), S("/media/chen/U盘/Tavomi备份/REZE-20260315.db"))},
+        {S("restore"), S("Tfrm_databack"), {S("restore")}, {}, typeInto(S("Edit1"), S("/media/chen/U盘/Tavomi备份/REZE-20260315.db"))},
+        {S("initialization"), S("Tfrm_syscsh")},
         // Last: the guide window, showing the pictures above.
         {S("guide"), S(), {}, [] {
              auto v = std::make_unique<GuideViewer>(help::guideDir());

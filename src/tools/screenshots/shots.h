@@ -26,6 +26,9 @@ struct Shot
     // What to do once it shows (a bill to show, keys to type); `company` holds the demo bills.
     std::function<void(QWidget *form, const DemoCompany &company)> prepare = {};
     QSize size = {}; // the window size; empty: the form's own
+    // The picture is of the dialog the preparation opens on top of the form (a tender, a print
+    // preview), taken once it shows; `size` is then that dialog's size.
+    bool dialogOnTop = false;
 };
 
 // Every picture the guide shows, in chapter order.

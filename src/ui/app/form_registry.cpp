@@ -58,6 +58,7 @@ void FormRegistry::registerAll()
     registerStockForms();
     registerReportForms();
     registerSalesForms();
+    registerMaintenanceForms();
 }
 
 FormRegistry::Override::Override(const QString &formName, FormOpenerWithArguments opener)

@@ -53,5 +53,6 @@ void registerFinanceForms();
 void registerStockForms();
 void registerReportForms();
 void registerSalesForms();
+void registerMaintenanceForms();
 
 } // namespace tavomi

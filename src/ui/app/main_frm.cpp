@@ -9,7 +9,6 @@
 #include "common/permissions.h"
 #include "common/program_folder.h"
 #include "common/session.h"
-#include "common/transaction.h"
 #include "platform/ini_file.h"
 #include "ui/app/about_dialog.h"
 #include "ui/app/form_registry.h"
@@ -465,11 +464,7 @@ bool Tfrm_main::openEntry(const QString &caption)
             Messages::warning(kNoRightText, QStringLiteral("操作提示"));
             return false;
         }
-        auto writeLog = [&] {
-            TransactionGuard tx(session);
-            logAction(session, e.logCategory, e.logText);
-            tx.commit();
-        };
+        auto writeLog = [&] { logCommand(session, e.logCategory, e.logText); };
         if (!e.logText.isEmpty() && !e.logAfter)
             writeLog();
         switch (e.action) {
@@ -621,12 +616,9 @@ void Tfrm_main::closeEvent(QCloseEvent *event)
     Messages::info(QStringLiteral("请您养成良好的数据备份习惯!每天请及时备份您的数据库!"));
     const LoginIdentity &who = LoginIdentity::current();
     try {
-        Session &session = Session::current();
-        TransactionGuard tx(session);
-        logAction(session, kLogImportant,
-                  QStringLiteral("销售站点为：") + QStringLiteral(" 姓名为：") + who.userName + QStringLiteral(" 工号为：")
-                      + who.workNumber + QStringLiteral(" 成功退出进销存管理软件"));
-        tx.commit();
+        logCommand(Session::current(), kLogImportant,
+                   QStringLiteral("销售站点为：") + QStringLiteral(" 姓名为：") + who.userName + QStringLiteral(" 工号为：")
+                       + who.workNumber + QStringLiteral(" 成功退出进销存管理软件"));
     } catch (const Error &) {
         // The program ends all the same.
     }

@@ -135,7 +135,8 @@ QList<MenuEntry> menuEntries()
         form(reports, QStringLiteral("进货促销情况查询"), QStringLiteral("Tfrm_jhcxqk"), QStringLiteral("供商促销汇总")),
         form(reports, QStringLiteral("商品销售促销查询"), QStringLiteral("Tfrm_spcxqk"), QStringLiteral("促销查询")),
 
-        hidden(form(other, QStringLiteral("公司信息设置"), QStringLiteral("Tfrm_reprot"), QStringLiteral("更改公司信息"))),
+        // The only place the company header of every printed bill is kept, so it is offered.
+        form(other, QStringLiteral("公司信息设置"), QStringLiteral("Tfrm_reprot"), QStringLiteral("更改公司信息")),
         action(other, QStringLiteral("视频操作演示"), EntryAction::VideoHelp),
         form(other, QStringLiteral("系统日志查询"), QStringLiteral("Tfrm_option_system_rz"), QStringLiteral("查看系统日志")),
         hidden(action(other, QStringLiteral("系统锁定"), EntryAction::LockSystem)),

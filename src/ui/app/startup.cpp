@@ -21,9 +21,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <ctime>
@@ -112,6 +115,33 @@ private:
 
 } // namespace
 
+bool setUpApplication(QApplication &app)
+{
+    app.setApplicationName(QStringLiteral("Tavomi"));
+    app.setApplicationDisplayName(QStringLiteral("Tavomi"));
+    app.setApplicationVersion(programVersion());
+    // The desktop entry (tavomi.desktop) and the icon of every window.
+    app.setDesktopFileName(QStringLiteral("tavomi"));
+    app.setWindowIcon(programIcon());
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSize(10);
+    app.setFont(font);
+
+    static QTranslator *qtTexts = nullptr;
+    if (qtTexts)
+        return true;
+    // qt_zh_CN is the catalogue that draws in qtbase_zh_CN and the other modules' texts.
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtTexts = translator;
+    return true;
+}
+
 void installDefaultTemplates()
 {
     const QString shared = ProgramFolder::sharedDataDir();
@@ -131,19 +161,6 @@ void installDefaultTemplates()
     }
 }
 
-void applyApplicationLook(QApplication &app)
-{
-    app.setApplicationName(QStringLiteral("Tavomi"));
-    app.setApplicationDisplayName(QStringLiteral("Tavomi"));
-    app.setApplicationVersion(programVersion());
-    // The desktop entry (tavomi.desktop) and the icon of every window.
-    app.setDesktopFileName(QStringLiteral("tavomi"));
-    app.setWindowIcon(programIcon());
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPointSize(10);
-    app.setFont(font);
-}
-
 void openDatabase(Session &session)
 {
     session.open(ConnectionSettings::load());
@@ -155,7 +172,7 @@ int runApplication(int argc, char **argv)
     int splashMs = -1;
     const BenchExit::Mode benchMode = BenchExit::parse(argc, argv, &splashMs);
     QApplication app(argc, argv);
-    applyApplicationLook(app);
+    setUpApplication(app);
 
     WidgetMessages messages;
     help::HelpKey helpKey;

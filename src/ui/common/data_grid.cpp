@@ -54,6 +54,15 @@ QString formatGridValue(const QVariant &value, GridFormat format)
     return value.toString();
 }
 
+void fetchRestBeforeWrites(QSqlQueryModel *model)
+{
+    PendingReads::add(model, [model] {
+        while (model->canFetchMore())
+            model->fetchMore();
+    });
+    QObject::connect(model, &QObject::destroyed, [model] { PendingReads::remove(model); });
+}
+
 spreadsheet::SheetColumn sheetColumn(const QString &title, GridFormat format)
 {
     using spreadsheet::CellKind;
@@ -104,6 +113,7 @@ DataGrid::DataGrid(QWidget *parent)
     layout->setSpacing(0);
     m_view = new QTableView(this);
     m_model = new DataGridModel(this);
+    fetchRestBeforeWrites(m_model);
     m_view->setModel(m_model);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
@@ -118,6 +128,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_footer = new QLabel(this);
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setContentsMargins(6, 3, 6, 3);
+    // A report with many total columns wraps its totals rather than widening the window past the screen.
+    m_footer->setWordWrap(true);
     layout->addWidget(m_footer);
 
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {

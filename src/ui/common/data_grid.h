@@ -133,4 +133,8 @@ QString formatGridValue(const QVariant &value, GridFormat format);
 // text (codes, names, dates) as it is.
 spreadsheet::SheetColumn sheetColumn(const QString &title, GridFormat format);
 
+// A model that fetches its rows as the view scrolls fetches the rest of them when a command of
+// this workstation could not otherwise write (see PendingReads), for as long as it lives.
+void fetchRestBeforeWrites(QSqlQueryModel *model);
+
 } // namespace tavomi

@@ -50,15 +50,30 @@ void BillGrid::setTitles(const QStringList &titles)
         setColumnWidth(Name, 180);
 }
 
-bool BillGrid::parseNumber(const QString &text, double *value)
+namespace {
+
+// Digits and at most one decimal point.
+const QRegularExpression &numberPattern()
 {
     static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+    return number;
+}
+
+} // namespace
+
+bool BillGrid::typedNumber(const QString &text)
+{
+    return numberPattern().match(text).hasMatch();
+}
+
+bool BillGrid::parseNumber(const QString &text, double *value)
+{
     const QString t = text.trimmed();
     if (t.isEmpty()) {
         *value = 0;
         return true;
     }
-    if (t == QLatin1String(".") || !number.match(t).hasMatch())
+    if (t == QLatin1String(".") || !typedNumber(t))
         return false;
     bool ok = false;
     *value = t.toDouble(&ok);
@@ -212,9 +227,7 @@ QWidget *BillGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         edit = new QLineEdit(parent);
     edit->setFrame(false);
     if (index.column() != BillGrid::Code && index.column() != BillGrid::Note) {
-        // Digits and at most one decimal point.
-        static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
-        edit->setValidator(new QRegularExpressionValidator(number, edit));
+        edit->setValidator(new QRegularExpressionValidator(numberPattern(), edit));
         edit->setAlignment(Qt::AlignRight);
     }
     m_grid->noteEditor(edit);

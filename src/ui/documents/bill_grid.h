@@ -30,6 +30,8 @@ public:
     // A number cell's text as a number: empty is 0; digits with at most one decimal point, nothing
     // else. False for any other text.
     static bool parseNumber(const QString &text, double *value);
+    // Whether a number cell may hold text while it is typed: digits with at most one decimal point.
+    static bool typedNumber(const QString &text);
 
     QString text(int row, int column) const;
     void setText(int row, int column, const QString &text);

@@ -318,7 +318,29 @@ bool BillLines::key(QKeyEvent *e, bool inEditor)
         return true;
     if (col == BillGrid::Note)
         return false; // the note takes any text
-    return !(ch.isDigit() || ch == QLatin1Char('.'));
+    if (!(ch.isDigit() || ch == QLatin1Char('.')))
+        return true;
+    return !numberKeyFits(col, ch, inEditor);
+}
+
+bool BillLines::numberKeyFits(int column, QChar ch, bool inEditor)
+{
+    // What the cell would hold with the key: a key that opens the cell starts it afresh.
+    QString text(ch);
+    if (auto *editor = qobject_cast<QLineEdit *>(m_grid->openEditor()); editor && inEditor) {
+        text = editor->text();
+        int at = editor->cursorPosition();
+        if (editor->hasSelectedText()) {
+            at = editor->selectionStart();
+            text.remove(at, editor->selectedText().size());
+        }
+        text.insert(at, ch);
+    }
+    if (BillGrid::typedNumber(text))
+        return true;
+    // Refused here rather than turned into another number: the cell keeps what it holds.
+    Messages::warning(QStringLiteral("[%1]只能输入数字和一个小数点!").arg(m_d.gridTitles.value(column - 1)));
+    return false;
 }
 
 void BillLines::enterKey(int row, int column)

@@ -103,6 +103,8 @@ private:
     };
 
     bool key(QKeyEvent *event, bool inEditor);
+    // Whether a digit or point typed into a number cell leaves a number; says why not.
+    bool numberKeyFits(int column, QChar ch, bool inEditor);
     void enterKey(int row, int column);
     void cellEntered(int row, int column, int previousRow, int previousColumn);
     bool applyUnitKey(int row);

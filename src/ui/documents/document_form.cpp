@@ -333,7 +333,7 @@ void DocumentForm::connectToolbar()
     });
     addAction(saveKey);
 
-    m_toolbar->designMenu()->addAction(QStringLiteral("设计打印报表"), this, [this] {
+    m_toolbar->designMenu()->addAction(m_d.designCommand, this, [this] {
         // The designer previews on the bill on screen when it is saved, else on an empty bill.
         report::ReportData data;
         if (!m_number.isEmpty() && docs::BillStore(Session::current(), m_d).exists(m_number))
@@ -438,6 +438,13 @@ bool DocumentForm::mayAppendLine(int)
 bool DocumentForm::checkBeforeSave(const docs::Bill &)
 {
     return true;
+}
+
+void DocumentForm::partnerNotFound()
+{
+    Messages::info(QStringLiteral("没有此%1资料!").arg(PartnerList::source(m_d.partner).noun));
+    m_partnerName->setFocus();
+    m_partnerName->selectAll();
 }
 
 void DocumentForm::billStarted()
@@ -692,7 +699,7 @@ void DocumentForm::importPickedGoods()
     const QList<PickedGoods> goods = m_goodsPicker->ticked();
     m_goodsPicker->clearTicks();
     m_goodsPicker->hide();
-    m_lines->import(goods, m_warehouses->currentName());
+    m_lines->import(goods, m_warehouses->defaultName());
 }
 
 // ---------------------------------------------------------------- events

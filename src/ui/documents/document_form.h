@@ -105,9 +105,12 @@ protected:
     QString defaultDiscount() const override;
     bool checkLine(int row) override;
     bool mayAppendLine(int rows) override;
-    // The partner picker took a partner (its code and name are in the header), or found none.
+    // The partner picker took a partner (its code and name are in the header), or found none
+    // (says so and leaves the typed text selected for another try).
     virtual void partnerTaken() {}
-    virtual void partnerNotFound() {}
+    virtual void partnerNotFound();
+    // Whether the shown bill may be printed; false after saying why.
+    virtual bool mayPrint() { return true; }
     // Checks the whole bill before it is saved; false stops there.
     virtual bool checkBeforeSave(const docs::Bill &bill);
     // A new bill was started and is ready for input: puts the cursor where typing begins (the

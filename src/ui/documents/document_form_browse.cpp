@@ -235,7 +235,7 @@ report::ReportData DocumentForm::printData(const QString &number) const
 
 void DocumentForm::printBill()
 {
-    if (m_number.isEmpty())
+    if (m_number.isEmpty() || !mayPrint())
         return;
     report::ReportData data;
     try {

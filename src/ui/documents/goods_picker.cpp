@@ -32,6 +32,7 @@ enum Column { Tick = 0, Code = 1, Barcode = 2, Name = 3, Wholesale = 4, Retail =
 GoodsPicker::GoodsPicker(int priceDecimals, QWidget *form)
     : QFrame(form)
     , m_priceDecimals(priceDecimals)
+    , m_tickedPrice(Cost)
 {
     setObjectName(QStringLiteral("Panel4"));
     setFrameShape(QFrame::Panel);
@@ -80,6 +81,16 @@ GoodsPicker::GoodsPicker(int priceDecimals, QWidget *form)
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { take(row); });
     layout->addWidget(m_list, 1);
     hide();
+}
+
+void GoodsPicker::useSalesLayout(bool showCost)
+{
+    m_list->horizontalHeaderItem(Barcode)->setText(QStringLiteral("速记码"));
+    m_list->horizontalHeader()->moveSection(m_list->horizontalHeader()->visualIndex(Retail),
+                                            m_list->horizontalHeader()->visualIndex(Wholesale));
+    m_list->setColumnHidden(Unit, true);
+    m_list->setColumnHidden(Cost, !showCost);
+    m_tickedPrice = Retail;
 }
 
 QString GoodsPicker::priceText(double value) const
@@ -167,7 +178,7 @@ void GoodsPicker::tick(int row, bool add)
     p.code = m_list->item(row, Code)->text();
     p.name = m_list->item(row, Name)->text();
     p.baseUnit = gbkLeft(m_list->item(row, Unit)->text().trimmed(), 2);
-    BillGrid::parseNumber(m_list->item(row, Cost)->text(), &p.price);
+    BillGrid::parseNumber(m_list->item(row, m_tickedPrice)->text(), &p.price);
     if (!add) {
         m_ticked = {p};
     } else {

@@ -31,6 +31,11 @@ public:
 
     GoodsPicker(int priceDecimals, QWidget *form);
 
+    // The list of the customer-side bills: 编码, 条码 (titled 速记码), 品名, 售价 and 批价, the
+    // purchase price only for those who may see it; a ticked goods is imported at its 售价.
+    // Otherwise every column shows and a ticked goods comes in at its 进价.
+    void useSalesLayout(bool showCost);
+
     // Shows the picker over area (the grid's geometry in the form) and searches text.
     void open(const QString &text, const QRect &area);
     void search(const QString &text);
@@ -56,6 +61,7 @@ private:
     QString priceText(double value) const;
 
     int m_priceDecimals;
+    int m_tickedPrice; // the list column a ticked goods takes its price from
     QList<PickedGoods> m_ticked;
     QLineEdit *m_search = nullptr; // Edit12
     QTableWidget *m_list = nullptr; // DBGrid2

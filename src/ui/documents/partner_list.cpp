@@ -19,13 +19,16 @@ PartnerList::Source PartnerList::source(docs::PartnerKind kind)
 {
     switch (kind) {
     case docs::PartnerKind::Supplier:
-        return {QStringLiteral("供应商"), QStringLiteral("编码"), QStringLiteral("公司名"), QStringLiteral("供商名称"), QStringLiteral("供商编号"), {}, {}};
+        return {QStringLiteral("供应商"), QStringLiteral("编码"), QStringLiteral("公司名"), QStringLiteral("供商名称"), QStringLiteral("供商编号"), {}, {},
+                QStringLiteral("供应商")};
     case docs::PartnerKind::Customer:
     case docs::PartnerKind::WalkIn:
         return {QStringLiteral("客户"), QStringLiteral("编码"), QStringLiteral("公司名"), QStringLiteral("客户名称"), QStringLiteral("客户编码"),
-                {QStringLiteral("联系人"), QStringLiteral("电话一")}, {QStringLiteral("联系人"), QStringLiteral("电话")}};
+                {QStringLiteral("联系人"), QStringLiteral("电话一")}, {QStringLiteral("联系人"), QStringLiteral("电话")},
+                QStringLiteral("客户")};
     case docs::PartnerKind::Borrower:
-        return {QStringLiteral("借货人表"), QStringLiteral("编码"), QStringLiteral("联系人"), QStringLiteral("借货人"), QStringLiteral("借货人编号"), {}, {}};
+        return {QStringLiteral("借货人表"), QStringLiteral("编码"), QStringLiteral("联系人"), QStringLiteral("借货人"), QStringLiteral("借货人编号"), {}, {},
+                QStringLiteral("借货人")};
     case docs::PartnerKind::None:
         break;
     }

@@ -30,6 +30,7 @@ public:
         QString codeCaption;
         QStringList moreColumns; // shown after code and name
         QStringList moreCaptions;
+        QString noun; // 供应商, 客户, 借货人: in "没有此…资料!"
     };
     static Source source(docs::PartnerKind kind);
 

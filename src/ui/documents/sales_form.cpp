@@ -9,13 +9,17 @@
 #include "ini_file.h"
 #include "ui/app/form_registry.h"
 #include "ui/documents/bill_grid.h"
+#include "ui/documents/bill_toolbar.h"
+#include "ui/documents/goods_picker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 namespace tavomi {
@@ -100,6 +104,11 @@ SalesBillForm::SalesBillForm(const docs::BillDescriptor &descriptor, QWidget *pa
     header->addLayout(row, 3, 1, 1, 5);
 
     priceChangeBox()->setText(QStringLiteral("售价更改"));
+    goodsPicker()->useSalesLayout(hasRight(Session::current(), QStringLiteral("可查看商品进价")));
+    partnerCodeEdit()->installEventFilter(this);
+    // The report title is the company header every bill prints: it is edited with the company data.
+    toolbar()->designMenu()->addAction(QStringLiteral("设计报表标题"), this,
+                                       [this] { FormRegistry::open(QStringLiteral("Tfrm_reprot"), this); });
 
     Session &s = Session::current();
     try {
@@ -164,6 +173,46 @@ void SalesBillForm::readCustomer(const QString &code, bool setAccount)
         Messages::warning(e.message());
     }
     m_classShown->setText(m_priceClass);
+}
+
+void SalesBillForm::takeCustomerByCode()
+{
+    const QString code = partnerCodeEdit()->text().trimmed();
+    QString name;
+    try {
+        QSqlQuery q = Session::current().run(QStringLiteral("select 公司名 from 客户 where 编码=?"), {code});
+        if (!q.next()) {
+            Messages::info(QStringLiteral("没有此客户资料!"));
+            return;
+        }
+        name = q.value(0).toString();
+    } catch (const Error &e) {
+        Messages::warning(e.message());
+        return;
+    }
+    partnerCodeEdit()->setText(code);
+    partnerNameEdit()->setText(name);
+    partnerTaken();
+}
+
+bool SalesBillForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == partnerCodeEdit() && event->type() == QEvent::KeyPress && isEditing()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            takeCustomerByCode();
+            return true;
+        }
+    }
+    return DocumentForm::eventFilter(watched, event);
+}
+
+bool SalesBillForm::mayPrint()
+{
+    if (!partnerCodeEdit()->text().trimmed().isEmpty() && !partnerNameEdit()->text().trimmed().isEmpty())
+        return true;
+    Messages::info(QStringLiteral("对不起你客户资料没有正确输入，不能打印!"));
+    return false;
 }
 
 void SalesBillForm::refreshDebt()

@@ -31,6 +31,8 @@ protected:
     void memberEnabled(bool on) override;
     void memberToBill(docs::BillHeader &header) const override;
     void memberFromBill(const docs::BillHeader &header) override;
+    bool mayPrint() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void memberFromOrder(const docs::BillHeader &header) override;
     QCheckBox *useMemoryBox() const { return m_useMemory; }
 
@@ -38,6 +40,8 @@ private:
     bool isShipment() const;
     bool stockChecked() const;
     void readCustomer(const QString &code, bool setAccount);
+    // Enter in the customer code: the customer with exactly that code.
+    void takeCustomerByCode();
     // "我要收款": collect from the customer on the bill.
     void collectFromCustomer();
     void refreshDebt();

@@ -26,6 +26,7 @@ WarehousePicker::WarehousePicker(const QString &defaultKey, QWidget *parent)
         choose(IniFile::read(kBdchangeIni, defaultKey, QStringLiteral("0")).trimmed());
     if (currentRow() < 0)
         setCurrentRow(-1);
+    m_default = currentName();
     connect(this, &QListWidget::itemClicked, this, [this] { emit taken(false); });
 }
 

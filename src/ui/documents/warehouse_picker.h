@@ -16,6 +16,8 @@ public:
 
     // The current name; empty when none is chosen.
     QString currentName() const;
+    // The bill type's default warehouse when it is in the list; empty otherwise.
+    QString defaultName() const { return m_default; }
     // Makes name current when it is in the list.
     void choose(const QString &name);
     // Places the list under the cell, or above it when the viewport has no room below.
@@ -28,6 +30,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_default;
 };
 
 } // namespace tavomi

@@ -12,6 +12,7 @@
 #include "ui/common/enter_chain.h"
 #include "ui/common/form_helpers.h"
 #include "ui/finance/finance_common.h"
+#include "ui/masterdata/partner_picker.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -36,8 +37,6 @@ using namespace finance;
 namespace {
 
 const QString kAll = QStringLiteral("全部");
-const QColor kYellow(255, 255, 0);
-const QColor kPurple(128, 0, 128);
 
 OtherMoneyForms makeIncomeForms()
 {
@@ -147,9 +146,7 @@ OtherMoneyListForm::OtherMoneyListForm(const OtherMoneyForms &forms, QWidget *pa
                         {QStringLiteral("付款客户"), QStringLiteral("付款客户")},
                         {QStringLiteral("操作员"), QStringLiteral("操作员")},
                         {QStringLiteral("备注"), QStringLiteral("备注")}});
-    m_grid->setRowColors([](const QSqlRecord &r) {
-        return audited(r.value(QStringLiteral("审核状态"))) ? RowColors{kYellow, kPurple} : RowColors{};
-    });
+    m_grid->setRowColors(auditedRowColors(QStringLiteral("审核状态")));
     m_grid->sortBy(QStringLiteral("编码"), Qt::AscendingOrder);
 
     auto *close = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("退出管理"));
@@ -350,11 +347,11 @@ OtherMoneyDialog::OtherMoneyDialog(const OtherMoneyForms &forms, const QString &
     connect(addMethod, &QPushButton::clicked, this, [this] { openLists(QStringLiteral("付款方式")); });
     connect(addItem, &QPushButton::clicked, this, [this] { openLists(m_f.itemPage); });
     connect(addHandler, &QPushButton::clicked, this, [this] { openLists(QStringLiteral("经手人")); });
-    // The browsers write the chosen name into 客户 (there is no code box: "-" names none).
+    // The browsers write the chosen name into 客户 (there is no code box).
     connect(chooseCustomer, &QPushButton::clicked, this,
-            [this] { FormRegistry::open(QStringLiteral("Tfrm_check_khzl"), this, {QStringLiteral("-"), QStringLiteral("Edit4")}); });
+            [this] { FormRegistry::open(QStringLiteral("Tfrm_check_khzl"), this, pickerTargets(QString(), QStringLiteral("Edit4"))); });
     connect(chooseSupplier, &QPushButton::clicked, this,
-            [this] { FormRegistry::open(QStringLiteral("Tfrm_gyshz_check"), this, {QStringLiteral("-"), QStringLiteral("Edit4")}); });
+            [this] { FormRegistry::open(QStringLiteral("Tfrm_gyshz_check"), this, pickerTargets(QString(), QStringLiteral("Edit4"))); });
     chooseCustomer->setEnabled(FormRegistry::contains(QStringLiteral("Tfrm_check_khzl")));
     chooseSupplier->setEnabled(FormRegistry::contains(QStringLiteral("Tfrm_gyshz_check")));
     connect(saveButton, &QPushButton::clicked, this, &OtherMoneyDialog::save);

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/session.h"
+#include "ui/common/data_grid.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -42,7 +43,9 @@ Format formatOf(const QString &column)
 
 GoodsListModel::GoodsListModel(QObject *parent)
     : QSqlQueryModel(parent)
-{}
+{
+    fetchRestBeforeWrites(this);
+}
 
 QString GoodsListModel::columnName(int column)
 {

@@ -388,7 +388,7 @@ void MasterDataForm::printList()
     }
     try {
         if (!m_desc.printLog.isEmpty())
-            logAction(s, kLogGeneral, m_desc.printLog);
+            logCommand(s, kLogGeneral, m_desc.printLog);
         report::ReportData data;
         data.title = m_desc.printTitle;
         const CompanyData company = readCompanyData(s);
@@ -468,6 +468,12 @@ void MasterDataForm::save()
             Messages::warning(m_desc.saveFailedText + QLatin1Char('\n') + e.message());
         }
     };
+    try {
+        s.checkNumbers(row);
+    } catch (const Error &e) {
+        failed(e);
+        return;
+    }
     try {
         MasterRow key = m_desc.lookupKey ? m_desc.lookupKey(row, selectedRow) : row;
         bool found = s.find(key);

@@ -350,7 +350,7 @@ void Tfrm_spzl::printList()
         return;
     }
     try {
-        logAction(s, kLogGeneral, QStringLiteral("打印商品资料"));
+        logCommand(s, kLogGeneral, QStringLiteral("打印商品资料"));
         const GoodsListQuery &query = m_model->lastQuery();
         const QString sql = QStringLiteral("select 备注,品名,单位,批价,售价,进价,公司名 from (%1) g").arg(query.sql());
         const int rows = s.scalar(QStringLiteral("select count(*) from (%1) c").arg(sql), query.values).toInt();

@@ -12,10 +12,13 @@
 #include "ui/common/report_designer.h"
 #include "ui/common/wait_note.h"
 #include "ui/finance/finance_common.h"
+#include "ui/masterdata/partner_picker.h"
 #include "ui/reports/goods_quick_search.h"
 #include "ui/reports/report_chart.h"
 #include "ui/reports/report_print.h"
+#include "ui/masterdata/partner_picker.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,6 +49,8 @@ constexpr int kTypingPauseMs = 300;
 
 QList<GridColumn> gridColumns(const QList<ReportColumn> &columns)
 {
+    // Wide enough for the title, and for names of a dozen characters.
+    const QFontMetrics metrics(QApplication::font());
     QList<GridColumn> out;
     for (const ReportColumn &c : columns) {
         GridColumn g;
@@ -54,6 +59,8 @@ QList<GridColumn> gridColumns(const QList<ReportColumn> &columns)
         g.format = c.kind == ValueKind::Amount ? GridFormat::Amount : c.kind == ValueKind::Number ? GridFormat::Number : GridFormat::Text;
         g.visible = !c.hidden;
         g.sum = c.sum;
+        const int least = c.kind == ValueKind::Text ? metrics.horizontalAdvance(QStringLiteral("商场直接客户名称")) : 80;
+        g.width = std::max(least, metrics.horizontalAdvance(c.title) + 24);
         out << g;
     }
     return out;
@@ -402,9 +409,8 @@ void ReportForm::showGridRows(const Query &rows)
 void ReportForm::showPreview(const Query &rows)
 {
     Session &s = Session::current();
-    qint64 count = 0;
-    std::unique_ptr<TemplatePagedReport> report = makePagedReport(s, m_def, params(), rows, &count);
-    if (count == 0) {
+    std::unique_ptr<TemplatePagedReport> report = makePagedReport(s, m_def, params(), rows);
+    if (!report->reach(0) || report->rowsOnPage(0) == 0) {
         Messages::info(m_def.emptyText, m_def.emptyTitle.isEmpty() ? QStringLiteral("操作提示") : m_def.emptyTitle);
         return;
     }
@@ -423,7 +429,7 @@ void ReportForm::printPreview()
     try {
         Session &s = Session::current();
         std::unique_ptr<TemplatePagedReport> report =
-            makePagedReport(s, m_def, params(), {m_grid->orderedQuery(), m_grid->queryValues()}, nullptr);
+            makePagedReport(s, m_def, params(), {m_grid->orderedQuery(), m_grid->queryValues()});
         if (!report->note().isEmpty())
             Messages::warning(report->note());
         ShowPagedReport(this, *report);
@@ -479,7 +485,7 @@ void ReportForm::choosePartner()
 {
     const QString picker = m_def.partner == PartnerSide::Customer ? QStringLiteral("Tfrm_check_khzl") : QStringLiteral("Tfrm_gyshz_check");
     // The browser writes the name it takes into our partner field (it has no code field here).
-    FormRegistry::open(picker, this, {QStringLiteral("(无)"), m_partner->objectName()});
+    FormRegistry::open(picker, this, pickerTargets(QString(), m_partner->objectName()));
 }
 
 bool ReportForm::eventFilter(QObject *watched, QEvent *event)

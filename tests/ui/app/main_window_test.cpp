@@ -232,6 +232,35 @@ TEST_F(MainWindowTest, AGuardedEntryIsRefusedFromMenuIconAndCaption)
     EXPECT_TRUE(forms.opened.isEmpty());
 }
 
+// The company data that heads every printed bill is kept from [其它功能], for users with 更改公司信息.
+TEST_F(MainWindowTest, CompanyDataEntryIsOfferedToItsUsers)
+{
+    addUser(QStringLiteral("0002"), QStringLiteral("张三"), {QStringLiteral("库存查询")});
+    addUser(QStringLiteral("0003"), QStringLiteral("李四"), {QStringLiteral("更改公司信息")});
+    FakeForms forms;
+    forms.fake(QStringLiteral("Tfrm_reprot"));
+    for (const QString &user : {QStringLiteral("0002"), QStringLiteral("0003")}) {
+        SCOPED_TRACE(user.toStdString());
+        loginAs(user);
+        messages().clear();
+        forms.opened.clear();
+        Tfrm_main window;
+        QAction *entry = nullptr;
+        for (QAction *menu : window.menuBar()->actions())
+            if (menu->text() == QStringLiteral("[其它功能]"))
+                for (QAction *a : menu->menu()->actions())
+                    if (a->text() == QStringLiteral("公司信息设置"))
+                        entry = a;
+        ASSERT_TRUE(entry);
+        EXPECT_TRUE(entry->isVisible());
+        EXPECT_TRUE(entry->isEnabled());
+        entry->trigger();
+        const bool allowed = user == QStringLiteral("0003");
+        EXPECT_EQ(forms.forms(), allowed ? QStringList{QStringLiteral("Tfrm_reprot")} : QStringList());
+        EXPECT_EQ(messages().lastText(), allowed ? QString() : kNoRightText);
+    }
+}
+
 TEST_F(MainWindowTest, LogRowsBeforeAndAfterOpening)
 {
     FakeForms forms;
@@ -293,7 +322,7 @@ TEST_F(MainWindowTest, MenusPagesAndPopupFollowTheTable)
                                    QStringLiteral("[其它功能]"), QStringLiteral("[系统控制]"),
                                    QStringLiteral("[帮助]")}));
     for (const char *hidden : {"会员资料设置", "借出归还(借记货物)", "采购订单报表", "销售订单报表",
-                               "公司信息设置", "系统锁定", "销售站点增设"}) {
+                               "系统锁定", "销售站点增设"}) {
         const QString caption = QString::fromUtf8(hidden);
         bool found = false;
         for (QObject *control : window.entryControls(caption))
