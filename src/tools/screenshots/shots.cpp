@@ -204,6 +204,7 @@ QList<Shot> guideShots()
         {S("customers"), S("Tfrm_khzl"), {}, {}, {}, wide},
         {S("suppliers"), S("Tfrm_prvice"), {}, {}, {}, wide},
         {S("staff"), S("Tfrm_ywy_info")},
+        {S("members"), S("Tfrm_hyxx"), {}, {}, {}, wide},
         {S("warehouses"), S("Tfrm_hwxx_info")},
         {S("units"), S("Tfrm_jczlsz"), {S("计量单位")}},
         // A purchase receipt from the keyboard
