@@ -96,7 +96,8 @@ QList<MenuEntry> menuEntries()
 
         form(stock, QStringLiteral("其它入库(期初入库)"), QStringLiteral("Tfrm_other_input"), QStringLiteral("其它入库开票")),
         form(stock, QStringLiteral("其它出库(报废出库)"), QStringLiteral("Tfrm_other_out_sell"), QStringLiteral("其它出库开票")),
-        hidden(form(stock, QStringLiteral("借出归还(借记货物)"), QStringLiteral("Tfrm_spjcgh_new"), QStringLiteral("借还货管理"))),
+        // Shown, though laid out hidden: lending has no other way in.
+        form(stock, QStringLiteral("借出归还(借记货物)"), QStringLiteral("Tfrm_spjcgh_new"), QStringLiteral("借还货管理")),
         form(stock, QStringLiteral("库存盘点(清点库存)"), QStringLiteral("Tfrm_kcpd_modi"), QStringLiteral("库存盘点调整")),
         form(stock, QStringLiteral("库存调拨(各仓库调拨)"), QStringLiteral("Tfrm_kcdb"), QStringLiteral("库存调拨")),
         form(stock, QStringLiteral("库存调整(调整库存)"), QStringLiteral("Tfrm_kctz_chick_chose"), QStringLiteral("库存调整")),
