@@ -117,6 +117,8 @@ DemoCompany buildDemoCompany(Session &s)
     addRow(s, memberTable(), {{S("快捷码"), S("HY002")}, {S("持卡人姓名"), S("马建国")}, {S("身份证号"), S("330102197511083017")},
                               {S("手提电话"), S("13957167890")}, {S("卡号"), S("88000002")}, {S("会员等级"), S("普通卡")},
                               {S("会员售价"), S("普通会员折扣")}, {S("性别"), S("男")}, {S("购物目的"), S("办公")}});
+    addRow(s, borrowerTable(), {{S("编码"), S("JH001")}, {S("联系人"), S("周明")}, {S("电话"), S("13606711234")},
+                                {S("住址"), S("杭州市拱墅区大关路 16 号")}});
     const MasterTableDef &staff = staffTable();
     addRow(s, staff, {{S("客服代号"), S("01")}, {S("业务员姓名"), S("刘洋")}});
     addRow(s, staff, {{S("客服代号"), S("02")}, {S("业务员姓名"), S("黄敏")}});
@@ -276,6 +278,38 @@ DemoCompany buildDemoCompany(Session &s)
     docs::Bill customerOrder = customerBill(S("KH002"), S("南湖超市"), {line(0, box, 20, 31.2, main), line(5, box, 5, 132, main)});
     customerOrder.header.deliveryDate = S("2026-03-18");
     d.customerOrder = save(docs::BillKind::CustomerOrder, customerOrder, false);
+
+    // Stock bills: free goods in, broken goods out, the shop restocked from the main warehouse,
+    // goods lent for a tasting, and this morning's count of the shop.
+    const S shop = S("门市部");
+    at(5, 11, 0);
+    docs::Bill gift = bill(QString(), QString(), {line(5, box, 2, 0, main)});
+    gift.header.summary = S("其它");
+    gift.header.extra = S("厂家赠品");
+    d.otherInbound = save(docs::BillKind::OtherInbound, gift, true);
+    at(11, 17, 0);
+    docs::Bill broken = bill(QString(), QString(), {line(2, S("罐"), 6, 5, main)});
+    broken.header.summary = S("破损");
+    broken.header.remark = S("废品处理");
+    d.otherOutbound = save(docs::BillKind::OtherOutbound, broken, true);
+    at(12, 14, 0);
+    QList<docs::BillLine> restock = {line(0, box, 2, 22.8, main), line(3, box, 1, 144, main), line(4, box, 1, 108, main)};
+    for (docs::BillLine &l : restock)
+        l.warehouseIn = shop;
+    docs::Bill transfer = bill(QString(), QString(), restock);
+    transfer.header.summary = S("其他");
+    transfer.header.remark = S("补货");
+    d.transfer = save(docs::BillKind::StockTransfer, transfer, true);
+    at(13, 16, 0);
+    docs::Bill lent = bill(S("JH001"), S("周明"), {line(1, S("瓶"), 12, 2.4, main), line(4, S("袋"), 6, 4.4, main)});
+    lent.header.account = S("借出");
+    lent.header.summary = S("其它");
+    d.lending = save(docs::BillKind::Lending, lent, false);
+    at(15, 8, 45);
+    docs::Bill count = bill(QString(), QString(), {line(0, S("瓶"), 47, 0.95, shop), line(3, S("袋"), 20, 7.2, shop),
+                                                   line(4, S("袋"), 28, 3.6, shop)});
+    count.header.place = shop;
+    d.stockTake = save(docs::BillKind::StockTake, count, false);
 
     // Money that is neither a sale nor a purchase: freight and rent paid, scrap sold.
     finance::OtherMoney expenses(s, finance::otherExpense());

@@ -18,6 +18,11 @@ struct DemoCompany
     QString purchaseOrder;  // open, to be delivered
     QString customerOrder;  // open, to be delivered
     QString heldPosSale;    // a front-counter sale put on hold
+    QString otherInbound;   // audited: goods a supplier gave free
+    QString otherOutbound;  // audited: broken goods written off
+    QString transfer;       // audited: from the main warehouse to the shop
+    QString stockTake;      // the shop counted, not audited
+    QString lending;        // goods lent out, not back yet
     QString customer;       // the customer of the sale
     QString supplier;       // the supplier of the receipt
 };
@@ -25,7 +30,7 @@ struct DemoCompany
 // A small trading company made through the engine's own commands, the way a user would set it
 // up: company data, accounts, units, handlers, warehouses, categories, goods, suppliers,
 // customers, staff, a cashier, and a fortnight of orders, purchases, sales, collections, payments,
-// other income and expense and front-counter sales.
+// other income and expense, stock bills and front-counter sales.
 // Runs on the current session, with the clock pinned to March 2026.
 DemoCompany buildDemoCompany(Session &session);
 

@@ -233,11 +233,16 @@ QList<Shot> guideShots()
         {S("pos"), S("Tfrm_sell_pos"), {S("总仓"), S("现金")}, {}, scanAtTheCounter, QSize(1100, 700)},
         {S("pos_tender"), S("Tfrm_sell_pos"), {S("总仓"), S("现金")}, {}, tenderAtTheCounter, {}, true},
         {S("receipt_printer"), S("Tfrm_printer_set")},
-        // Stock queries
+        // Stock queries and stock bills
         {S("stock_query"), S("Tfrm_kcloc_chose")},
         {S("stock_realtime"), S("Tfrm_sskc"), {}, {}, {}, wide},
         {S("stock_alarm"), S("Tfrm_kcbj"), {}, {}, {}, wide},
         {S("stock_adjust"), S("Tfrm_kctz_chick_chose")},
+        {S("other_inbound"), S("Tfrm_other_input"), {}, {}, showBill(&DemoCompany::otherInbound)},
+        {S("other_outbound"), S("Tfrm_other_out_sell"), {}, {}, showBill(&DemoCompany::otherOutbound)},
+        {S("stock_take"), S("Tfrm_kcpd_modi"), {}, {}, showBill(&DemoCompany::stockTake), QSize(1100, 620)},
+        {S("stock_transfer"), S("Tfrm_kcdb"), {}, {}, showBill(&DemoCompany::transfer)},
+        {S("lending"), S("Tfrm_spjcgh_new"), {}, {}, showBill(&DemoCompany::lending)},
         // Reports and charts
         {S("report_sales"), S("Tfrm_report_sellmx"), {}, {}, fromMonthStart},
         {S("report_customers"), S("Tfrm_khxshzb"), {}, {}, runReport},

@@ -91,7 +91,7 @@ TEST(HelpTopics, EveryFormHasAChapterThatExists)
         }
     }
     // A form landing later in a menu area gets that area's chapter.
-    EXPECT_EQ(help::topicForForm(QStringLiteral("Tfrm_kcpd_modi")).chapter, QStringLiteral("09-stock.md"));
+    EXPECT_EQ(help::topicForForm(QStringLiteral("Tfrm_report_cgddgl")).chapter, QStringLiteral("10-reports.md"));
     bool known = true;
     EXPECT_EQ(help::topicForForm(QStringLiteral("NoSuchForm"), &known), help::Topic());
     EXPECT_FALSE(known);
