@@ -8,7 +8,9 @@
 #include "ui/app/main_frm.h"
 #include "ui/app/user_login_frm.h"
 #include "ui/documents/document_form.h"
+#include "ui/masterdata/import_wizard.h"
 #include "ui/masterdata/product_frm.h"
+#include "spreadsheet/xlsx_export.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -125,6 +128,47 @@ void tenderAtTheCounter(QWidget *form, const DemoCompany &company)
         tender->click();
 }
 
+// A customer list from a spreadsheet: three columns chosen in the file's order; with `toPreview`
+// the file opened and the preview of what the import will store shown.
+auto importCustomers(bool toPreview)
+{
+    return [toPreview](QWidget *form, const DemoCompany &company) {
+        auto *available = form->findChild<QListWidget *>(S("ListBox1"));
+        if (!available)
+            return;
+        for (const QString &column : {S("公司名"), S("联系人"), S("地址")}) {
+            const QList<QListWidgetItem *> found = available->findItems(column, Qt::MatchExactly);
+            if (found.isEmpty())
+                continue;
+            available->setCurrentItem(found.first());
+            for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+                if (b->toolTip() == S("选中当前选择的") && b->isVisible())
+                    b->click();
+        }
+        if (!toPreview)
+            return;
+        const QString file = QDir(ProgramFolder::path()).filePath(S("新客户.xlsx"));
+        const QList<QStringList> rows = {{S("西溪生活超市"), S("钱经理"), S("杭州市西湖区文二西路 99 号")},
+                                         {S("滨江便民店"), S("冯老板"), S("杭州市滨江区江南大道 300 号")},
+                                         {S("半山副食品商店"), S("何女士"), S("杭州市拱墅区半山路 58 号")}};
+        int next = 0;
+        spreadsheet::writeXlsx(file, S("客户"), QStringList{S("客户名称"), S("联系人"), S("地址")}, [&](QVariantList &row) {
+            if (next >= rows.size())
+                return false;
+            row.clear();
+            for (const QString &cell : rows.at(next))
+                row << cell;
+            ++next;
+            return true;
+        });
+        ImportWizard::setOpenFileChooser([file] { return file; });
+        click(S("下一步>>"))(form, company);
+        click(S("打开Excel 文件..."))(form, company);
+        click(S("下一步>>"))(form, company);
+        ImportWizard::setOpenFileChooser({});
+    };
+}
+
 // The "关于" box as an installed program shows it, not with the throwaway folders of this run.
 void showInstalledPaths(QWidget *form, const DemoCompany &)
 {
@@ -202,6 +246,8 @@ QList<Shot> guideShots()
              return std::unique_ptr<QWidget>(std::move(p));
          }},
         {S("customers"), S("Tfrm_khzl"), {}, {}, {}, wide},
+        {S("import_columns"), S("Tfrm_khpump"), {}, {}, importCustomers(false)},
+        {S("import_preview"), S("Tfrm_khpump"), {}, {}, importCustomers(true)},
         {S("suppliers"), S("Tfrm_prvice"), {}, {}, {}, wide},
         {S("staff"), S("Tfrm_ywy_info")},
         {S("members"), S("Tfrm_hyxx"), {}, {}, {}, wide},
