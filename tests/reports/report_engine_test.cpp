@@ -1,6 +1,7 @@
 #include "common/error.h"
 #include "report_company.h"
 #include "report_rows.h"
+#include "reports/chart_data.h"
 #include "reports/report_functions.h"
 
 #include <QDir>
@@ -209,6 +210,17 @@ TEST_F(ReportEngineTest, InOutSummary)
     EXPECT_TRUE(cola.value(QStringLiteral("销售退货数量")).isNull());
     EXPECT_TRUE(cola.value(QStringLiteral("其它入库金额")).isNull());
     EXPECT_EQ(rows.size(), 4);
+
+    // The chart groups the rows by goods name: the cola's sales bar, and the bars add up to the rows.
+    const ChartData chart = chartData(db(), report("Tfrm_jxchz"), p, runReport(db(), report("Tfrm_jxchz"), p));
+    double sold = 0, charted = 0;
+    for (const QVariantMap &r : rows)
+        sold += number(r, "销售数量");
+    for (double v : chart.bars.at(0))
+        charted += v;
+    EXPECT_DOUBLE_EQ(charted, sold);
+    ASSERT_TRUE(chart.categories.contains(QStringLiteral("可乐")));
+    EXPECT_DOUBLE_EQ(chart.bars.at(0).at(chart.categories.indexOf(QStringLiteral("可乐"))), 7);
 
     p.warehouse = QStringLiteral("A");
     rows = reportMaps(db(), report("Tfrm_jxchz"), p);
