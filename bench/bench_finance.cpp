@@ -34,7 +34,6 @@ constexpr int kReceivables = 200000;
 constexpr int kLedgerRows = 1000000;
 constexpr int kAccounts = 8;
 constexpr int kDays = 730;
-constexpr int kFirstPage = 256; // what the grid fetches at once
 
 QString customer(int i)
 {
@@ -117,19 +116,6 @@ Company &company()
     return c;
 }
 
-// Runs a grid's statements: the rows in the grid's order, of which the first page is read, and the
-// footer totals over the whole result.
-int openGrid(Session &s, const QString &fields, const QString &sql, const QVariantList &values, const QString &order,
-             const QString &sums)
-{
-    QSqlQuery q = s.run(QStringLiteral("select %1 from (%2) g order by %3").arg(fields, sql, order), values);
-    int rows = 0;
-    while (rows < kFirstPage && q.next())
-        ++rows;
-    QSqlQuery t = s.run(QStringLiteral("select count(*),%1 from (%2) g").arg(sums, sql), values);
-    benchmark::DoNotOptimize(t.next());
-    return rows;
-}
 
 // "应收款查询" filtered on one customer (a contains match, as the form does) over the last
 // range(0) days.
@@ -142,9 +128,9 @@ void BM_ReceivableListOfCustomer(benchmark::State &state)
                                            "from 销售应收款表 where 发生日期>=? and 发生日期<=? and 客户名称 like ?");
         const QVariantList values = {QDate(2026, 3, 15).addDays(-state.range(0)).toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("2026-03-15"),
                                      QString(QLatin1Char('%') + customer(i * 7919 + 1234) + QLatin1Char('%'))};
-        benchmark::DoNotOptimize(openGrid(c.session,
+        benchmark::DoNotOptimize(bench::openGrid(c.session,
                                           QStringLiteral("订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,应收款,去零头,已收款,欠款,录入日期,付清状态,备注,发票号"),
-                                          sql, values, QStringLiteral("处理单据 asc"), QStringLiteral("sum(应收款),sum(去零头),sum(已收款),sum(欠款)")));
+                                          sql, values, QStringLiteral("处理单据 asc"), QStringLiteral(",sum(应收款),sum(去零头),sum(已收款),sum(欠款)")));
         ++i;
     }
 }
@@ -219,8 +205,8 @@ void BM_LedgerFirstPage(benchmark::State &state)
     for (auto _ : state) {
         QVariantList values;
         const QString sql = ledgerQuery(account(i++), QStringLiteral("2024-01-01"), QStringLiteral("2026-12-31"), &values);
-        benchmark::DoNotOptimize(openGrid(c.session, QStringLiteral("编码,日期,业务类型,借方发生,贷方发生,余额,票据号码,备注,流水号"), sql, values,
-                                          QStringLiteral("流水号 desc"), QStringLiteral("sum(借方发生),sum(贷方发生),sum(余额)")));
+        benchmark::DoNotOptimize(bench::openGrid(c.session, QStringLiteral("编码,日期,业务类型,借方发生,贷方发生,余额,票据号码,备注,流水号"), sql, values,
+                                          QStringLiteral("流水号 desc"), QStringLiteral(",sum(借方发生),sum(贷方发生),sum(余额)")));
     }
 }
 BENCHMARK(BM_LedgerFirstPage)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Printing a list of 100,000 rows to PDF, streamed page by page. Reports the pages and the
 // process's peak memory. Run: build/bench/bench_report
+#include "data/bench_company.h"
 #include "common/schema.h"
 #include "common/session.h"
 #include "ui/common/data_grid.h"
@@ -15,17 +16,6 @@
 using namespace tavomi;
 
 namespace {
-
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 void BM_ListReport100k(benchmark::State &state)
 {
@@ -49,15 +39,15 @@ void BM_ListReport100k(benchmark::State &state)
                      {QStringLiteral("进价"), QStringLiteral("进价"), GridFormat::Money, true, true},
                      {QStringLiteral("售价"), QStringLiteral("售价"), GridFormat::Money, true, true}});
     grid.setQuery(QStringLiteral("select 编码,条码,品名,进价,售价 from 商品"));
-    const long before = peakKiB();
+    const long before = bench::peakMemoryKiB();
     int pages = 0;
     for (auto _ : state) {
         const ListReport r = gridListReport(&grid, QStringLiteral("商品资料"));
         writeListReportPdf(QDir(dir.path()).filePath(QStringLiteral("list.pdf")), r, &pages);
     }
     state.counters["pages"] = pages;
-    state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
-    state.counters["peak_growth_MiB"] = double(peakKiB() - before) / 1024.0;
+    state.counters["peak_MiB"] = double(bench::peakMemoryKiB()) / 1024.0;
+    state.counters["peak_growth_MiB"] = double(bench::peakMemoryKiB() - before) / 1024.0;
     Session::setCurrent(nullptr);
 }
 BENCHMARK(BM_ListReport100k)->Unit(benchmark::kMillisecond)->Iterations(1);

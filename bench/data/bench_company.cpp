@@ -14,6 +14,7 @@
 #include "masterdata/warehouse_service.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -261,6 +262,24 @@ void createAccounts(Session &session)
         addBasicRow(session, def, QStringLiteral("0%1").arg(a + 1), accountName(a), QString::number(10000 * (a + 1)));
 }
 
+long peakMemoryKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 ScratchCompany::ScratchCompany(const QString &connectionName, const Sizes &sizes, bool withCustomers)
     : m_sizes(sizes)
 {
@@ -279,6 +298,18 @@ ScratchCompany::~ScratchCompany()
 {
     if (Session::hasCurrent() && &Session::current() == m_session.get())
         Session::setCurrent(nullptr);
+}
+
+int openGrid(Session &session, const QString &fields, const QString &sql, const QVariantList &values, const QString &order,
+             const QString &sums)
+{
+    QSqlQuery q = session.run(QStringLiteral("select %1 from (%2) g order by %3").arg(fields, sql, order), values);
+    int rows = 0;
+    while (rows < kGridFirstPage && q.next())
+        ++rows;
+    QSqlQuery t = session.run(QStringLiteral("select count(*)%1 from (%2) g").arg(sums, sql), values);
+    t.next(); // the totals are computed as the row is read
+    return rows;
 }
 
 } // namespace tavomi::bench

@@ -82,6 +82,18 @@ void createSalespeople(Session &session);
 // The money accounts through the basic lists, with their opening amounts.
 void createAccounts(Session &session);
 
+// The process's peak resident memory (VmHWM) in KiB (0 where /proc is not there), and a fresh
+// start of that peak from now (so that a benchmark measures its own peak, not the set-up's).
+long peakMemoryKiB();
+void resetPeakMemory();
+
+// What a list grid does when it opens: its rows in the grid's order, of which the first page is
+// read (kGridFirstPage, what the grid fetches at once), and the footer's count and totals over the
+// whole result (sums: ",sum(a),sum(b)" or empty). Returns the rows read.
+inline constexpr int kGridFirstPage = 256;
+int openGrid(Session &session, const QString &fields, const QString &sql, const QVariantList &values, const QString &order,
+             const QString &sums);
+
 // A throw-away SQLite company in a temporary folder, for the benchmarks that build their own
 // data: goods, warehouses and optionally customers, without bills.
 class ScratchCompany

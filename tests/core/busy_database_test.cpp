@@ -43,8 +43,10 @@ public:
                 holding.set_value();
                 std::this_thread::sleep_for(hold);
                 other.execute(QStringLiteral("delete from 单位 where 编号='99'"));
-                tx.commit();
+                // Taken before the commit: the waiting command can only finish after it, while
+                // this thread may be scheduled late once the commit has returned.
                 m_released = SteadyClock::now();
+                tx.commit();
             } catch (const Error &e) {
                 m_error = e.message();
                 holding.set_value();

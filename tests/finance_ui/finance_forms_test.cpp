@@ -1,5 +1,6 @@
 #include "finance/cash_ledger.h"
 #include "finance/settlement.h"
+#include "support/picker_fixture.h"
 #include "support/test_db.h"
 #include "ui/common/data_grid.h"
 #include "ui/finance/bank_forms.h"
@@ -260,34 +261,10 @@ TEST_F(FinanceFormsTest, PaymentDesk)
 
 namespace {
 
-// Presses the form's partner button, finds the partner by name in the picker that opens and takes
-// it with a double click on its row; returns the picker's caption ("" when none opened).
+// Presses the form's partner button (BitBtn1) and takes the partner in the picker that opens.
 QString pickThroughPicker(QWidget *form, const QString &name)
 {
-    QString caption;
-    QTimer::singleShot(0, [&] {
-        auto *picker = qobject_cast<PartnerPicker *>(QApplication::activeModalWidget());
-        if (!picker) {
-            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                other->reject();
-            return;
-        }
-        caption = picker->windowTitle();
-        for (const QChar c : name)
-            QTest::sendKeyEvent(QTest::Click, picker->searchBox(1), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTableView *view = picker->grid()->view();
-        if (picker->grid()->totalRows() != 1) {
-            picker->reject();
-            return;
-        }
-        const QPoint row = view->visualRect(view->model()->index(0, 0)).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row);
-        if (picker->isVisible())
-            picker->reject();
-    });
-    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
-    return caption;
+    return tavomi::test::pickThroughPicker(form->findChild<QPushButton *>(QStringLiteral("BitBtn1")), name);
 }
 
 } // namespace

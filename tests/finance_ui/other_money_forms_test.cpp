@@ -1,5 +1,6 @@
 #include "finance/cash_ledger.h"
 #include "finance/other_money.h"
+#include "support/picker_fixture.h"
 #include "support/test_db.h"
 #include "ui/app/form_registry.h"
 #include "ui/common/data_grid.h"
@@ -168,4 +169,22 @@ TEST_F(OtherMoneyFormsTest, QueryDetailAndSummary)
     EXPECT_EQ(query.grid()->totalRows(), 2);
     EXPECT_DOUBLE_EQ(query.grid()->total(QStringLiteral("金额")), 670);
     EXPECT_EQ(query.grid()->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("收款金额"));
+}
+
+// 选择客户> and 选择供商> put the partner's name into 客户 and nothing elsewhere.
+TEST_F(OtherMoneyFormsTest, PartnerButtonsFillTheCustomerBox)
+{
+    addCustomer(QStringLiteral("HL"), QStringLiteral("华联超市"));
+    addSupplier(QStringLiteral("GY"), QStringLiteral("永辉批发"));
+    OtherMoneyDialog dialog(otherIncomeForms(), QString());
+    dialog.show();
+    auto *customer = dialog.findChild<QPushButton *>(QStringLiteral("BitBtn7"));
+    auto *supplier = dialog.findChild<QPushButton *>(QStringLiteral("BitBtn8"));
+    EXPECT_EQ(customer->text(), QStringLiteral("选择客户>"));
+    EXPECT_FALSE(test::pickThroughPicker(customer, QStringLiteral("华联超市")).isEmpty());
+    EXPECT_EQ(dialog.edit(QStringLiteral("Edit4"))->text(), QStringLiteral("华联超市"));
+    EXPECT_FALSE(test::pickThroughPicker(supplier, QStringLiteral("永辉批发")).isEmpty());
+    EXPECT_EQ(dialog.edit(QStringLiteral("Edit4"))->text(), QStringLiteral("永辉批发"));
+    EXPECT_TRUE(dialog.edit(QStringLiteral("Edit1"))->text().isEmpty());
+    EXPECT_TRUE(messages().shown.isEmpty());
 }

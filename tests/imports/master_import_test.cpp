@@ -94,6 +94,20 @@ TEST_F(ImportEngineTest, PartnersAreMappedByPositionAndImportedOnce)
     EXPECT_EQ(count(S("客户"), S("编码='ZSSX'")), 2);
 }
 
+// Quotes, SQL, pattern characters, emoji and characters outside GB2312 arrive intact, and are
+// recognised as stored on the second import.
+TEST_F(ImportEngineTest, HostileTextsArriveIntact)
+{
+    const QStringList names = {S("O'Brien \"双引号\""), S("'; drop table 客户; --"), S("100% 折_扣"), S("啤酒🍺😀"), S("𠀀鿏")};
+    QList<QStringList> rows;
+    for (const QString &n : names)
+        rows.append({n, n});
+    EXPECT_EQ(import(S("Tfrm_khpump"), {S("公司名"), S("地址")}, rows).imported, names.size());
+    for (const QString &n : names)
+        EXPECT_EQ(count(S("客户"), S("公司名=? and 电话一=?"), {n, n}), 1) << n.toStdString();
+    EXPECT_EQ(import(S("Tfrm_khpump"), {S("公司名"), S("地址")}, rows).skipped, names.size());
+}
+
 // A bad row is refused with its row number and reason; the good rows around it go in.
 TEST_F(ImportEngineTest, BadRowsAreRefusedAndTheOthersGoIn)
 {
@@ -226,6 +240,25 @@ TEST_F(GoodsImportTest, ARowTheDatabaseRefusesGetsNoStockRows)
     EXPECT_EQ(stockRows(S("0100HS")), 4);
     EXPECT_EQ(stockRows(S("0100HSP")), 0);
     EXPECT_EQ(count(S("库存")), 2);
+}
+
+// Hundreds of goods: their stock rows go in by statements of many rows, on both engines.
+TEST_F(GoodsImportTest, ManyGoodsGetTheirStockRows)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 250; ++i)
+        rows.append({S("商品%1").arg(i), S(""), S("个")});
+    const ImportResult r = import(S("Tfrm_spzlpump"), chosen, rows, S("01"), {}, 220);
+    EXPECT_EQ(r.imported, 250);
+    for (const QString &t : {S("库存"), S("库存2"), S("一号仓"), S("Store_B")}) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(db().scalar(S("select count(*) from %1 where 货位=? and 日期='2026-03-15' and 数量=0 and 组合库存='0'")
+                                  .arg(db().quoteName(t)),
+                              {t})
+                      .toInt(),
+                  250);
+    }
+    EXPECT_EQ(stockRows(S("0100SP249")), 4);
 }
 
 // Stopping keeps the rows written before the stop (and their stock rows), in whatever batch.

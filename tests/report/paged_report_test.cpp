@@ -98,8 +98,9 @@ TEST_F(PagedReportTest, EveryRowOnOnePage)
         int pages = 0;
         ASSERT_TRUE(report.writePdf(pdf, &pages));
         EXPECT_EQ(pages, report.pagesKnown());
-        if (c.rows > 100)
+        if (c.rows > 100) {
             EXPECT_GT(pages, 1);
+        }
     }
 }
 

@@ -34,17 +34,26 @@ ReportData billData(int lines)
                QStringLiteral("金额合计"), QStringLiteral("操作员"), QStringLiteral("序号"), QStringLiteral("进率"),
                // the columns only the sales bills print
                QStringLiteral("件售价"), QStringLiteral("帐户"), QStringLiteral("备注"), QStringLiteral("主备注"),
-               QStringLiteral("出货仓库")},
+               QStringLiteral("出货仓库"),
+               // the inventory bills': the transfer's target, the borrower, the stock take's count and book
+               QStringLiteral("入库仓库"), QStringLiteral("联系人"), QStringLiteral("电话"), QStringLiteral("编码"),
+               QStringLiteral("单位"), QStringLiteral("货位"), QStringLiteral("审核标志"), QStringLiteral("盘点日期"),
+               QStringLiteral("盘点时间"), QStringLiteral("盘存数量"), QStringLiteral("盘存金额"), QStringLiteral("进价"),
+               QStringLiteral("帐面数量"), QStringLiteral("帐面金额")},
               {}};
     for (int i = 1; i <= lines; ++i)
         l.rows.append({QStringLiteral("供应商甲"), QStringLiteral("上海"), QStringLiteral("J20260315093000"),
                        QStringLiteral("商品%1").arg(i), QStringLiteral("件"), 2.0, 48.0, 96.0, 96.0 * lines,
                        QStringLiteral("张三"), QString::number(i), 1.0, 48.0, QStringLiteral("现金"),
-                       QStringLiteral("6901234"), QStringLiteral("月结"), QStringLiteral("一号仓")});
+                       QStringLiteral("6901234"), QStringLiteral("月结"), QStringLiteral("一号仓"), QStringLiteral("二号仓"),
+                       QStringLiteral("王五"), QStringLiteral("123"), QStringLiteral("B%1").arg(i), QStringLiteral("瓶"),
+                       QStringLiteral("一号仓"), 0, QStringLiteral("2026-03-15"), QStringLiteral("09:30:00"), 24.0, 36.0, 1.5,
+                       28.0, 42.0});
     d.sets.append(l);
     d.functions.insert(QStringLiteral("getchm"), [](const QStringList &) { return QStringLiteral("供应商甲"); });
     d.functions.insert(QStringLiteral("gettxm"), [](const QStringList &) { return QString(); });
     d.functions.insert(QStringLiteral("getsjm"), [](const QStringList &) { return QString(); });
+    d.functions.insert(QStringLiteral("getghrq"), [](const QStringList &) { return QStringLiteral("三天内"); });
     return d;
 }
 

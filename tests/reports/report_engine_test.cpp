@@ -218,6 +218,10 @@ TEST_F(ReportEngineTest, InOutSummary)
     codes.sort();
     EXPECT_EQ(codes, (QStringList{QStringLiteral("B02"), QStringLiteral("B03")}));
 
+    // A goods deleted since is no longer listed.
+    db().execute(QStringLiteral("delete from 商品 where 编码='B03'"));
+    EXPECT_EQ(reportMaps(db(), report("Tfrm_jxchz"), p).size(), 1);
+
     p.warehouse.clear();
     p.from = p.to = QStringLiteral("2026-03-14");
     EXPECT_TRUE(reportMaps(db(), report("Tfrm_jxchz"), p).isEmpty());

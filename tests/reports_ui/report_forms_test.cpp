@@ -4,6 +4,8 @@
 #include "ui/app/menu_table.h"
 #include "ui/common/data_grid.h"
 #include "ui/common/paged_preview.h"
+#include "ui/common/report_designer.h"
+#include "ui/masterdata/partner_picker.h"
 #include "ui/common/wait_note.h"
 #include "ui/reports/goods_quick_search.h"
 #include "ui/reports/report_chart.h"
@@ -28,6 +30,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 
 using namespace tavomi;
 using namespace tavomi::reports;
@@ -80,6 +84,13 @@ protected:
         return w;
     }
 
+    // TAVOMI_SHOTS=<folder> keeps pictures of the forms for a look.
+    static void shot(QWidget &w, const char *name)
+    {
+        if (!qEnvironmentVariableIsEmpty("TAVOMI_SHOTS"))
+            w.grab().save(qEnvironmentVariable("TAVOMI_SHOTS") + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
+    }
+
     int m_previews = 0;
     QString m_title;
     QImage m_firstPage;
@@ -96,6 +107,7 @@ TEST_F(ReportFormsTest, LineReportPreviewsThroughItsTemplate)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("商品销售报表"));
     EXPECT_TRUE(child<QRadioButton>(*form, "rb1")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(*form, "sort0")->isChecked());
+    shot(*form, "sellmx_form");
     QTest::mouseClick(child<QPushButton>(*form, "runButton"), Qt::LeftButton);
     ASSERT_EQ(m_previews, 1);
     EXPECT_EQ(m_title, QStringLiteral("商品明细销售报表"));
@@ -110,6 +122,49 @@ TEST_F(ReportFormsTest, LineReportPreviewsThroughItsTemplate)
     QTest::mouseClick(child<QPushButton>(*form, "runButton"), Qt::LeftButton);
     EXPECT_EQ(m_previews, 1);
     EXPECT_EQ(messages().lastText(), QStringLiteral("没有查到记录!"));
+}
+
+// The keyboard and the side commands of a document report: Enter moves from filter to filter,
+// "查找客户" takes the name from the customer browser, the design menu gives the backup advice
+// before the designer opens on the report's own rows.
+TEST_F(ReportFormsTest, LineReportKeysBrowserAndDesigner)
+{
+    auto form = open("Tfrm_report_khth");
+    QLineEdit *goods = child<QLineEdit>(*form, "Edit1");
+    goods->setFocus();
+    QTest::keyClick(goods, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), goods);
+    EXPECT_EQ(m_previews, 0);
+
+    // The modal dialogs opened below are answered as soon as they show.
+    auto answer = [](const std::function<void(QWidget *)> &act) {
+        QTimer::singleShot(0, [act] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                act(w);
+        });
+    };
+    answer([](QWidget *w) {
+        auto *picker = qobject_cast<PartnerPicker *>(w);
+        ASSERT_TRUE(picker);
+        picker->choose(1);
+        picker->accept();
+    });
+    QTest::mouseClick(child<QPushButton>(*form, "findPartner"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(*form, "Edit3")->text(), QStringLiteral("客户乙"));
+
+    QString shownInDesigner;
+    answer([&shownInDesigner](QWidget *w) {
+        auto *designer = qobject_cast<ReportDesigner *>(w);
+        ASSERT_TRUE(designer);
+        designer->refreshPreview();
+        shownInDesigner = designer->preview()->toPlainText();
+        designer->reject();
+    });
+    child<QLineEdit>(*form, "Edit3")->clear();
+    form->designTemplate(false);
+    EXPECT_TRUE(messages().lastText().startsWith(QStringLiteral("建议您在设计报表前先备份一份报表文件!")));
+    EXPECT_TRUE(shownInDesigner.contains(QStringLiteral("客户总体退货汇总表")));
+    EXPECT_TRUE(shownInDesigner.contains(QStringLiteral("啤酒")));
 }
 
 // The gross-profit analysis: grid, totals, the cost basis and the goods name running it again, the
@@ -134,6 +189,7 @@ TEST_F(ReportFormsTest, GrossProfitAnalysisReRunsOnItsFilters)
     GoodsQuickSearch *panel = form->goodsSearch();
     ASSERT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->table()->rowCount(), 4);
+    shot(*form, "spjytj_search");
     panel->textField()->setText(QStringLiteral("可乐"));
     QTest::keyClick(panel->textField(), Qt::Key_Return);
     ASSERT_EQ(panel->table()->rowCount(), 1);
@@ -188,6 +244,8 @@ TEST_F(ReportFormsTest, ChartFollowsTheGrid)
     // The salespeople's chart has its own grouping; it adds up to the grid as well.
     auto people = open("Tfrm_ywy_yj");
     people->run();
+    QTest::mouseClick(child<QRadioButton>(*people, "somePartners"), Qt::LeftButton);
+    shot(*people, "ywy_form");
     const ChartData &byPerson = people->chart()->data();
     EXPECT_EQ(byPerson.categories, (QStringList{QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("(空)")}));
     EXPECT_DOUBLE_EQ(byPerson.bars.at(0).at(0) + byPerson.bars.at(0).at(1) + byPerson.bars.at(0).at(2),
@@ -209,6 +267,7 @@ TEST_F(ReportFormsTest, OrderReportPrintsAndExports)
 
     QTest::mouseClick(child<QRadioButton>(*form, "rb1"), Qt::LeftButton);
     EXPECT_EQ(form->heading()->text(), QStringLiteral("销售订单明细报表"));
+    shot(*form, "selldd_form");
     EXPECT_FALSE(form->grid()->view()->isColumnHidden(1)); // 日期
 
     const QString file = QDir(folder()).filePath(QStringLiteral("订单"));

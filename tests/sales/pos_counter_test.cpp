@@ -78,6 +78,7 @@ TEST_F(PosCounterTest, HeldSalesBelongToTheWalkInCustomerOfTheirSite)
     EXPECT_FALSE(a.exists(b.header.number));
     EXPECT_EQ(count(QStringLiteral("销售子"), QStringLiteral("单号=?"), {b.header.number}), 0);
     EXPECT_EQ(logged(QStringLiteral("删除销售单据,单据号为:") + b.header.number), 1);
+    EXPECT_GT(a.newNumber(), second.header.number); // a voided sale's number is not issued again
 }
 
 // The tender books the sale in one go: stock out of the POS warehouse at cost, the settled

@@ -9,6 +9,7 @@
 #include "ui/app/form_registry.h"
 #include "ui/app/main_frm.h"
 #include "ui/app/user_login_frm.h"
+#include "ui/common/report_view.h"
 #include "ui/documents/bill_grid.h"
 #include "ui/sales/pos_frm.h"
 #include "ui/sales/pos_grid.h"
@@ -195,6 +196,74 @@ TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
     EXPECT_EQ(f->totalText(), QStringLiteral("172")); // 2 件 at 72, 3 袋, 1 瓶, 2 袋
 }
 
+// Function keys and scan-box codes that open other forms, the goods picker for a code that names
+// several goods, and leaving the counter.
+TEST_F(PosFormTest, KeysAndCodesReachTheirForms)
+{
+    db().execute(QStringLiteral("insert into 会员(卡号,持卡人姓名,会员售价) values('C1','张三','金卡')"));
+    QList<QPair<QString, QStringList>> opened;
+    std::vector<std::unique_ptr<FormRegistry::Override>> fakes;
+    for (const QString &form : {QStringLiteral("Tfrm_spzl"), QStringLiteral("Tfrm_printer_set"), QStringLiteral("Tfrm_hyxx")})
+        fakes.push_back(std::make_unique<FormRegistry::Override>(form, [&opened, form](QWidget *parent, const QStringList &arguments) {
+            opened.append({form, arguments});
+            if (form == QLatin1String("Tfrm_hyxx")) // the browser hands a card over
+                parent->findChild<QLineEdit *>(arguments.value(1))->setText(QStringLiteral("C1"));
+        }));
+    auto f = open();
+    key(*f, Qt::Key_F4);
+    scan(*f, QStringLiteral(">>"));
+    key(*f, Qt::Key_F5);
+    scan(*f, QStringLiteral("<<"));
+    ASSERT_EQ(opened.size(), 4);
+    EXPECT_EQ(opened.at(0).first, QStringLiteral("Tfrm_spzl"));
+    EXPECT_EQ(opened.at(1).first, QStringLiteral("Tfrm_spzl"));
+    EXPECT_EQ(opened.at(2).first, QStringLiteral("Tfrm_printer_set"));
+    EXPECT_EQ(opened.at(3).second, QStringList({QStringLiteral("POS"), QStringLiteral("Edit1")}));
+    EXPECT_EQ(field(*f, "Edit3"), QStringLiteral("张三"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Txminput"));
+
+    // "G0" names both goods: the picker lists them and Enter takes the current one.
+    addGoods(QStringLiteral("G09"), QStringLiteral("矿泉水"), 1, 2);
+    Tfrm_sell_pos::setDialogRunner([](QDialog &d) {
+        auto *list = d.findChild<QTableWidget *>(QStringLiteral("DBGrid2"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->rowCount(), 3);
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->item(r, 1)->text() == QLatin1String("G09"))
+                list->setCurrentCell(r, 1);
+        QTest::keyClick(list, Qt::Key_Enter);
+    });
+    f->grid()->setFocus();
+    f->posGrid()->moveTo(0, BillGrid::Code);
+    type(*f, QStringLiteral("G0"));
+    key(*f, Qt::Key_Enter);
+    EXPECT_EQ(cell(*f, 0, BillGrid::Code), QStringLiteral("G09"));
+    EXPECT_EQ(f->grid()->currentColumn(), int(BillGrid::Unit));
+
+    // Leaving with goods on the screen asks first (Enter answers No); "==" leaves as Esc does.
+    messages().answer(false);
+    scan(*f, QStringLiteral("=="));
+    EXPECT_EQ(messages().askedDefaults.last(), Messages::Default::No);
+    EXPECT_TRUE(f->isVisible());
+    messages().answer(true);
+    key(*f, Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+}
+
+// Without a collection account the counter sends the cashier to the defaults first, and closes
+// when they are still missing.
+TEST_F(PosFormTest, MissingDefaultsCloseTheCounter)
+{
+    db().execute(QStringLiteral("update 默认资料表 set 收款去向='' where 指针='商场POS'"));
+    int defaultsOpened = 0;
+    FormRegistry::Override defaults(QStringLiteral("Tfrm_Default"), [&](QWidget *, const QStringList &) { ++defaultsOpened; });
+    auto f = open();
+    QTest::qWait(50);
+    EXPECT_EQ(defaultsOpened, 1);
+    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("请先设置收款去向!"), QStringLiteral("收款去向或仓库为空，不能进行POS操作!")}));
+    EXPECT_FALSE(f->isVisible());
+}
+
 // The cash tender on its own: what the cashier types, the change, and what confirm refuses.
 TEST_F(PosFormTest, TenderDialogCases)
 {
@@ -266,19 +335,28 @@ TEST_F(PosFormTest, HoldRecallAndTender)
     EXPECT_EQ(count(QStringLiteral("销售主")), 0);
 
     scan(*f, QStringLiteral("6901"));
+    const QString first = f->number();
     key(*f, Qt::Key_F10);
-    const QString first = QStringLiteral("POS20260315093000()");
     EXPECT_EQ(f->heldSales(), QStringList{first});
     EXPECT_EQ(goodsLines(*f), 0);
-    EXPECT_EQ(f->number(), QStringLiteral("POS20260315093001()"));
+    EXPECT_GT(f->number(), first); // every new sale takes a number of its own
 
     Clock::advanceSeconds(60);
     scan(*f, QStringLiteral("6902"));
     scan(*f, QStringLiteral("6902"));
-    Tfrm_sell_pos::setDialogRunner(cancelTender());
+    const QString second = f->number();
+    // "打印报表" previews the saved sale with its own template before the tender is cancelled.
+    QString printed;
+    setReportPreviewHook([&](const QString &path, const QString &html) { printed = path + QLatin1Char('|') + html; });
+    Tfrm_sell_pos::setDialogRunner([](QDialog &d) {
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnPrint")), Qt::LeftButton);
+        cancelTender()(d);
+    });
     key(*f, Qt::Key_F8);
+    setReportPreviewHook({});
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("zcfrf/printreport3_new1.frf|"))) << printed.left(80).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("薯片")));
     // The cancelled sale stays held and comes back for editing.
-    const QString second = QStringLiteral("POS20260315093001()");
     EXPECT_EQ(f->heldSales(), QStringList({first, second}));
     EXPECT_EQ(f->number(), second);
     EXPECT_TRUE(f->isModifying());
@@ -307,7 +385,7 @@ TEST_F(PosFormTest, HoldRecallAndTender)
     // The receipt of the tendered sale was written when it was saved.
     QStringDecoder gb("GB18030");
     const QString text = gb.decode(outputFile());
-    EXPECT_TRUE(text.contains(QStringLiteral("单号:260315093000()"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("单号:") + first.mid(5))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("合计金额:   6    折扣:   0"))) << text.toStdString();
 
     // Ctrl+S in the scan box tenders as F8 does.

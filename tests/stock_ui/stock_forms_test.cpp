@@ -1,6 +1,7 @@
 #include "common/permissions.h"
 #include "stock/stock_adjust.h"
 #include "stock/stock_fixture.h"
+#include "support/picker_fixture.h"
 #include "ui/app/form_registry.h"
 #include "ui/app/menu_table.h"
 #include "ui/common/data_grid.h"
@@ -105,6 +106,13 @@ TEST_F(StockFormsTest, TotalWindowFiltersValuesAndWarehousePanel)
     form.filterOption(StockFilter::All)->setChecked(true);
     EXPECT_EQ(form.grid()->totalRows(), 3);
     form.supplierEdit()->setText(QStringLiteral("甲"));
+    EXPECT_EQ(column(form.grid(), QStringLiteral("编码")), QStringList{QStringLiteral("G1")});
+    form.supplierEdit()->clear();
+    // 查找供应商 puts the supplier's name into the filter.
+    addSupplier(QStringLiteral("GY2"), QStringLiteral("甲公司"));
+    form.show();
+    EXPECT_FALSE(test::pickThroughPicker(form.findChild<QPushButton *>(QStringLiteral("BitBtn4")), QStringLiteral("甲公司")).isEmpty());
+    EXPECT_EQ(form.supplierEdit()->text(), QStringLiteral("甲公司"));
     EXPECT_EQ(column(form.grid(), QStringLiteral("编码")), QStringList{QStringLiteral("G1")});
     form.supplierEdit()->clear();
     QTest::mouseClick(form.grid()->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
@@ -228,4 +236,20 @@ TEST_F(StockFormsTest, AdjustmentFromTheListAndTheDialog)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("一号仓"), QStringLiteral("G1"), QStringLiteral("金额")), 14);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("库存"), QStringLiteral("G1")), 12);
+}
+
+// A list longer than the grid's first fetch, shown at the weighted price, refreshed while its
+// rows are still being read: the prices are recomputed under the open statement.
+TEST_F(StockFormsTest, WeightedRefreshWhileRowsAreStillRead)
+{
+    const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<400) ");
+    db().execute(numbers + QStringLiteral("insert into 商品(编码,品名,单位,进价,小包装,淘汰否) select 'M'||i,'批量'||i,'个',1,1,'否' from n"));
+    db().execute(numbers + QStringLiteral("insert into 库存(货位,编码,数量,金额,标记,组合库存) select '库存','M'||i,1,1,0,'' from n"));
+    receive(QStringLiteral("G2"), 10, 5, QStringLiteral("一号仓"));
+    Tfrm_sskc form;
+    form.weightedOption()->setChecked(true);
+    ASSERT_GT(form.grid()->totalRows(), 400);
+    form.filterOption(StockFilter::All)->setChecked(true);
+    EXPECT_GT(form.grid()->totalRows(), 400);
+    EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
 }

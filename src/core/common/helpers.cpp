@@ -32,7 +32,7 @@ QString MakeBillNo(const QString &prefix)
     return MakeBillNo(prefix, Clock::now());
 }
 
-QString MakeFreeBillNo(Session &session, const QString &prefix, const QString &table, const QString &column)
+QString MakeFreeBillNo(Session &session, const QString &prefix, const QString &table, const QString &column, const QString &suffix)
 {
     if (!schema::findTable(table))
         throw Error(QStringLiteral("未知的单据表：%1").arg(table));
@@ -45,30 +45,31 @@ QString MakeFreeBillNo(Session &session, const QString &prefix, const QString &t
             session.run(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {table});
         // The highest number ever issued for this table and prefix: numbers move past it, so a
         // number is never issued twice, not even after its bill was deleted.
-        const QString highest = session.scalar(QStringLiteral("select 最大单号 from 单号记录 where 表名=? and 前缀=?"), {table, prefix})
+        const QString key = prefix + suffix;
+        const QString highest = session.scalar(QStringLiteral("select 最大单号 from 单号记录 where 表名=? and 前缀=?"), {table, key})
                                     .toString();
         QDateTime start = Clock::now();
-        const QString now = MakeBillNo(prefix, start);
-        if (highest.size() == now.size() && highest.startsWith(prefix) && highest >= now) {
-            const QDateTime issued = QDateTime::fromString(highest.mid(prefix.size()), QStringLiteral("yyyyMMddHHmmss"));
+        const QString now = MakeBillNo(prefix, start) + suffix;
+        if (highest.size() == now.size() && highest.startsWith(prefix) && highest.endsWith(suffix) && highest >= now) {
+            const QDateTime issued = QDateTime::fromString(highest.mid(prefix.size(), 14), QStringLiteral("yyyyMMddHHmmss"));
             if (issued.isValid())
                 start = issued.addSecs(1);
         }
-        const QString first = MakeBillNo(prefix, start);
+        const QString first = MakeBillNo(prefix, start) + suffix;
         // Numbers taken in the table itself (written before numbers were recorded, or imported),
         // over the next day, in one read: fixed-width digits sort in time order.
         QSqlQuery &q = session.runCached(QStringLiteral("select %2 from %1 where %2>=? and %2<=? and length(%2)=? order by %2").arg(table, column),
-                                         {first, MakeBillNo(prefix, start.addSecs(86399)), int(first.size())});
+                                         {first, MakeBillNo(prefix, start.addSecs(86399)) + suffix, int(first.size())});
         QSet<QString> taken;
         while (q.next())
             taken.insert(q.value(0).toString());
         q.finish();
         for (int i = 0; i < 86400; ++i) {
-            const QString number = MakeBillNo(prefix, start.addSecs(i));
+            const QString number = MakeBillNo(prefix, start.addSecs(i)) + suffix;
             if (taken.contains(number))
                 continue;
-            if (session.execute(QStringLiteral("update 单号记录 set 最大单号=? where 表名=? and 前缀=?"), {number, table, prefix}) == 0)
-                session.execute(QStringLiteral("insert into 单号记录(表名,前缀,最大单号) values(?,?,?)"), {table, prefix, number});
+            if (session.execute(QStringLiteral("update 单号记录 set 最大单号=? where 表名=? and 前缀=?"), {number, table, key}) == 0)
+                session.execute(QStringLiteral("insert into 单号记录(表名,前缀,最大单号) values(?,?,?)"), {table, key, number});
             tx.commit();
             return number;
         }

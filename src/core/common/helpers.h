@@ -20,9 +20,10 @@ QString MakeBillNo(const QString &prefix);
 QString MakeBillNo(const QString &prefix, const QDateTime &when);
 // A number for table.column that was never issued before: starts at now, or a second past the
 // highest number issued for the table and prefix, and moves on a second while it is taken. The
-// number is recorded as issued (in the caller's transaction, or a command of its own).
+// number is recorded as issued (in the caller's transaction, or a command of its own). A suffix
+// (the front counter's "(site)") ends every number and keeps a sequence of its own.
 QString MakeFreeBillNo(Session &session, const QString &prefix, const QString &table,
-                       const QString &column = QStringLiteral("单号"));
+                       const QString &column = QStringLiteral("单号"), const QString &suffix = QString());
 
 // Warehouse stock tables: create, drop, seed (one zero row per goods of 库存).
 enum class StockTableAction { Create = 1, Drop = 2, Seed = 3 };

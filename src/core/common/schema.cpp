@@ -116,6 +116,9 @@ QList<Table> buildTables()
                                                "审核日期,审核时间"));
     add(QStringLiteral("盘点子"), QStringLiteral("序号,单号,编码,品名,单位,售价:n,个数:n,金额:n,盘存数量:n,帐面数量:n,帐面金额:n,"
                                                "规格,进价:n,备注"));
+    // What the rows a stock take counted held before its audit, and what the audit put there;
+    // 顺序 orders the audits of the counts.
+    add(QStringLiteral("盘点前库存"), QStringLiteral("单号,货位,编码,盘前数量:n,盘前金额:n,盘点数量:n,盘点金额:n,顺序:i"));
     // stock
     t.append({QStringLiteral("库存"), stockColumns()});
     t.append({QStringLiteral("库存2"), stockColumns()});
@@ -186,6 +189,8 @@ QList<Index> indexes()
     }
     out.append({QStringLiteral("盘点主"), QStringLiteral("单号"), true});
     out.append({QStringLiteral("盘点主"), QStringLiteral("盘点日期"), false});
+    out.append({QStringLiteral("盘点前库存"), QStringLiteral("单号"), false});
+    out.append({QStringLiteral("盘点前库存"), QStringLiteral("货位,编码"), false});
     const QStringList lines = {QStringLiteral("进货子"), QStringLiteral("采购订单子"), QStringLiteral("退货子"),
                                QStringLiteral("其它入库子"), QStringLiteral("销售子"), QStringLiteral("客户订单子"),
                                QStringLiteral("销售退货子"), QStringLiteral("其它出库子"), QStringLiteral("库存调拨子"),

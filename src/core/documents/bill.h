@@ -22,6 +22,8 @@ struct BillLine
     double baseQuantity = 0; // filled on save and load
     double basePrice = 0;    // price per base unit; filled on save
     double costPrice = 0;    // sales lines: the goods' cost price when saved
+    double bookQuantity = 0; // stock take: the warehouse's quantity (base units) and amount when
+    double bookAmount = 0;   // the count was saved; the gain or loss text goes into note
 };
 
 struct BillHeader

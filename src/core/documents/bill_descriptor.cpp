@@ -125,7 +125,7 @@ QList<BillDescriptor> build()
     oin.kind = BillKind::OtherInbound;
     oin.formName = QStringLiteral("Tfrm_other_input");
     oin.caption = QStringLiteral("其它入库管理");
-    oin.heading = QStringLiteral("其它入库");
+    oin.heading = QStringLiteral("其它入库开单");
     oin.prefix = QStringLiteral("OJ");
     oin.masterTable = QStringLiteral("其它入库主");
     oin.lineTable = QStringLiteral("其它入库子");
@@ -137,14 +137,22 @@ QList<BillDescriptor> build()
     oin.orderMasterTable.clear();
     oin.updatesCostPrice = false;
     oin.logNoun = QStringLiteral("其它入库单据");
+    oin.unauditConfirmText = QStringLiteral("真的要反审单据吗？");
     oin.closeQuestion = QStringLiteral("您现正在录入其它入库单,要退出吗？");
-    oin.summaryDefault = QStringLiteral("其它入库");
-    oin.summaryItems = {QStringLiteral("其它入库")};
-    oin.printTemplate = QStringLiteral("zcfrf/printreport_other_input.frf");
+    oin.summaryDefault = QStringLiteral("其它");
+    oin.summaryItems = {QStringLiteral("其它")};
+    oin.summaryCaption = QStringLiteral("摘 要");
+    oin.gridTitles = {QStringLiteral("速记码"), QStringLiteral("单位"), QStringLiteral("件数"), QStringLiteral("存放仓库"),
+                      QStringLiteral("折扣"), QStringLiteral("进价"), QStringLiteral("金额"), QStringLiteral("品名规格")};
+    oin.unitHintPrefix = QStringLiteral("输入显示:按1为 ");
+    oin.printTemplate = QStringLiteral("zcfrf/printreport_other_input_modi_new_1.frf");
     oin.printTitle = QStringLiteral("其它入库单");
+    oin.printColumns = {QStringLiteral("单号"), QStringLiteral("品名"), QStringLiteral("大单位"), QStringLiteral("件数量"),
+                        QStringLiteral("件进价"), QStringLiteral("金额"), QStringLiteral("金额合计"), QStringLiteral("操作员"),
+                        QStringLiteral("序号"), QStringLiteral("进率")};
     oin.orderFieldCaption.clear();
     oin.orderImport.clear();
-    oin.lookupForm = QStringLiteral("Tfrm_locate_other_input");
+    oin.lookupForm = QStringLiteral("Tfrm_other_input_loca");
     oin.lookupHint = QStringLiteral("其它入库单查询");
     oin.permission = QStringLiteral("其它入库开票");
     out.append(oin);
@@ -194,7 +202,7 @@ QList<BillDescriptor> build()
     oout.kind = BillKind::OtherOutbound;
     oout.formName = QStringLiteral("Tfrm_other_out_sell");
     oout.caption = QStringLiteral("其它出库管理");
-    oout.heading = QStringLiteral("其它出库");
+    oout.heading = QStringLiteral("其它出库管理");
     oout.prefix = QStringLiteral("QT");
     oout.masterTable = QStringLiteral("其它出库主");
     oout.lineTable = QStringLiteral("其它出库子");
@@ -204,12 +212,22 @@ QList<BillDescriptor> build()
     oout.money = MoneyStep::None;
     oout.orderMasterTable.clear();
     oout.logNoun = QStringLiteral("其它出库单据");
+    oout.auditConfirmText = QStringLiteral("单据审核后不能修改,您确实要审核单据吗？");
+    oout.unauditConfirmText = QStringLiteral("真的要反审单据吗？");
     oout.closeQuestion = QStringLiteral("您现正在录入其它出库单,要退出吗？");
-    oout.summaryDefault = QStringLiteral("其它出库");
-    oout.summaryItems = {QStringLiteral("其它出库")};
-    oout.printTemplate = QStringLiteral("zcfrf/printreport_other_out_sell.frf");
+    oout.summaryDefault = QStringLiteral("破损");
+    oout.summaryItems = {QStringLiteral("破损"), QStringLiteral("过期"), QStringLiteral("其他")};
+    oout.summaryCaption = QStringLiteral("出库类型");
+    oout.gridTitles = {QStringLiteral("速记码"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("出货仓库"),
+                       QStringLiteral("折扣"), QStringLiteral("售价"), QStringLiteral("实出金额"), QStringLiteral("品名规格"),
+                       QStringLiteral("备注/条形码")};
+    oout.unitHintPrefix = QStringLiteral("输入显示:按1为 ");
+    oout.printTemplate = QStringLiteral("zcfrf/printreport_other_sell_modi_new_1.frf");
     oout.printTitle = QStringLiteral("其它出库单");
-    oout.lookupForm = QStringLiteral("Tfrm_locate_other_out");
+    oout.printColumns = {QStringLiteral("单号"), QStringLiteral("品名"), QStringLiteral("大单位"), QStringLiteral("件数量"),
+                         QStringLiteral("件售价"), QStringLiteral("金额"), QStringLiteral("帐户"), QStringLiteral("金额合计"),
+                         QStringLiteral("操作员"), QStringLiteral("备注"), QStringLiteral("序号"), QStringLiteral("进率")};
+    oout.lookupForm = QStringLiteral("Tfrm_khth_loc");
     oout.lookupHint = QStringLiteral("其它出库单查询");
     oout.permission = QStringLiteral("其它出库开票");
     out.append(oout);
@@ -229,13 +247,26 @@ QList<BillDescriptor> build()
     take.totalsFollow = false;
     take.money = MoneyStep::None;
     take.logNoun = QStringLiteral("盘点单据");
-    take.auditConfirmText = defaultConfirm;
+    take.auditConfirmText = QStringLiteral("单据审核后将更新电脑账面库存,您确实要审核单据吗？");
+    take.unauditConfirmText = QStringLiteral("真的要反审单据吗？");
+    take.auditDoneText = QStringLiteral("审核成功!库存已更新!");
+    take.keepsEmptyBill = true;
     take.closeQuestion = QStringLiteral("您现正在录入库存盘点单,要退出吗？");
-    take.printTemplate = QStringLiteral("zcfrf/printreport_kcpd.frf");
+    // In grid order: code, unit, counted quantity, (no warehouse, no discount), price, amount,
+    // name, and the gain or loss in the note column; the book figures follow the note.
+    take.gridTitles = {QStringLiteral("速记码"), QStringLiteral("单位"), QStringLiteral("盘存数量"), QString(), QString(),
+                       QStringLiteral("进价"), QStringLiteral("盘存金额"), QStringLiteral("品名规格"), QStringLiteral("盘点赢亏")};
+    take.unitHintPrefix = QStringLiteral("单位转换:按1为 ");
+    take.printTemplate = QStringLiteral("zcfrf/pdzl_report.frf");
     take.printTitle = QStringLiteral("库存盘点单");
-    take.summaryCaption = QStringLiteral("摘   要");
-    take.lookupForm = QStringLiteral("Tfrm_locate_kcpd");
-    take.lookupHint = QStringLiteral("盘点单查询");
+    take.printColumns = {QStringLiteral("编码"),     QStringLiteral("品名"),     QStringLiteral("单号"),     QStringLiteral("单位"),
+                         QStringLiteral("货位"),     QStringLiteral("操作员"),   QStringLiteral("审核标志"), QStringLiteral("盘点时间"),
+                         QStringLiteral("盘点日期"), QStringLiteral("盘存数量"), QStringLiteral("盘存金额"), QStringLiteral("进价"),
+                         QStringLiteral("帐面数量"), QStringLiteral("帐面金额"), QStringLiteral("备注"),     QStringLiteral("序号")};
+    take.saveProgressText = QStringLiteral("正在计算盘点库存的赢亏......");
+    take.totalCaption = QStringLiteral("盘点总额");
+    take.lookupForm = QStringLiteral("Tfrm_kcpd_modi_loc");
+    take.lookupHint = QStringLiteral("盘点单据查询");
     take.permission = QStringLiteral("库存盘点调整");
     out.append(take);
 
@@ -243,7 +274,7 @@ QList<BillDescriptor> build()
     transfer.kind = BillKind::StockTransfer;
     transfer.formName = QStringLiteral("Tfrm_kcdb");
     transfer.caption = QStringLiteral("库存调拨管理");
-    transfer.heading = QStringLiteral("库存调拨");
+    transfer.heading = QStringLiteral("库存调拨管理");
     transfer.prefix = QStringLiteral("DBd");
     transfer.masterTable = QStringLiteral("库存调拨主");
     transfer.lineTable = QStringLiteral("库存调拨子");
@@ -255,13 +286,26 @@ QList<BillDescriptor> build()
     transfer.money = MoneyStep::None;
     transfer.orderMasterTable.clear();
     transfer.logNoun = QStringLiteral("库存调拨单据");
+    transfer.auditConfirmText = QStringLiteral("单据审核后不能修改,您确实要审核单据吗？");
+    transfer.unauditConfirmText = QStringLiteral("真的要反审单据吗？");
+    transfer.shortageText = QStringLiteral("警告:[{仓库}]的商品库存已经不够你现在要调出的数量了,现在库存为：{库存}");
     transfer.closeQuestion = QStringLiteral("您现正在录入库存调拨单,要退出吗？");
-    transfer.summaryDefault = QStringLiteral("库存调拨");
-    transfer.summaryItems = {QStringLiteral("库存调拨")};
-    transfer.printTemplate = QStringLiteral("zcfrf/printreport_kcdb.frf");
+    transfer.summaryDefault = QStringLiteral("破损");
+    transfer.summaryItems = {QStringLiteral("破损"), QStringLiteral("过期"), QStringLiteral("其他")};
+    // In grid order the target warehouse follows the source; the transfer has no discount.
+    transfer.gridTitles = {QStringLiteral("速记码"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("调出仓库"),
+                           QString(), QStringLiteral("调拨价"), QStringLiteral("调拨金额"), QStringLiteral("品名规格")};
+    transfer.unitHintPrefix = QStringLiteral("单位转换:按1为 ");
+    transfer.printTemplate = QStringLiteral("zcfrf/printreport_dbd.frf");
     transfer.printTitle = QStringLiteral("库存调拨单");
-    transfer.lookupForm = QStringLiteral("Tfrm_locate_kcdb");
-    transfer.lookupHint = QStringLiteral("调拨单查询");
+    transfer.printColumns = {QStringLiteral("单号"),     QStringLiteral("品名"),     QStringLiteral("大单位"), QStringLiteral("件数量"),
+                             QStringLiteral("件售价"),   QStringLiteral("金额"),     QStringLiteral("帐户"),   QStringLiteral("金额合计"),
+                             QStringLiteral("操作员"),   QStringLiteral("主备注"),   QStringLiteral("序号"),   QStringLiteral("出货仓库"),
+                             QStringLiteral("入库仓库")};
+    transfer.saveProgressText = QStringLiteral("正在调拨库存，请稍后......");
+    transfer.totalCaption = QStringLiteral("调拨总额");
+    transfer.lookupForm = QStringLiteral("Tfrm_kcdb_loc");
+    transfer.lookupHint = QStringLiteral("调拨单据查询");
     transfer.permission = QStringLiteral("库存调拨");
     out.append(transfer);
 
@@ -269,25 +313,40 @@ QList<BillDescriptor> build()
     lend.kind = BillKind::Lending;
     lend.formName = QStringLiteral("Tfrm_spjcgh_new");
     lend.caption = QStringLiteral("商品借出归还管理");
-    lend.heading = QStringLiteral("商品借出归还");
+    lend.heading = QStringLiteral("商品借出归还管理");
     lend.prefix = QStringLiteral("JC");
     lend.masterTable = QStringLiteral("归还主");
     lend.lineTable = QStringLiteral("归还子");
     lend.partner = PartnerKind::Borrower;
-    lend.partnerMissingText = QStringLiteral("请正确输入借货人!");
+    lend.partnerMissingText = QStringLiteral("请选择借货人!");
     lend.defaultWarehouseKey.clear();
     lend.posting = Posting::None;
     lend.totalsFollow = false;
     lend.money = MoneyStep::None;
     lend.orderMasterTable.clear();
     lend.logNoun = QStringLiteral("借出归还单据");
+    lend.auditConfirmText = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？？");
+    lend.unauditConfirmText = QStringLiteral("真的要反审单据吗？)");
+    lend.auditBlockedAccount = QStringLiteral("借出");
+    lend.auditBlockedText = QStringLiteral("如果你要审核单据请你先将管理性质设为：归还!");
     lend.closeQuestion = QStringLiteral("您现正在录入借出归还单,要退出吗？");
-    lend.summaryDefault = QStringLiteral("借出");
-    lend.summaryItems = {QStringLiteral("借出"), QStringLiteral("归还")};
-    lend.printTemplate = QStringLiteral("zcfrf/printreport_spjcgh.frf");
-    lend.printTitle = QStringLiteral("借出归还单");
-    lend.lookupForm = QStringLiteral("Tfrm_locate_spjcgh");
-    lend.lookupHint = QStringLiteral("借出归还单查询");
+    lend.summaryDefault = QStringLiteral("已经丢失");
+    lend.summaryItems = {QStringLiteral("已经丢失"), QStringLiteral("已经损坏"), QStringLiteral("其它")};
+    lend.summaryCaption = QStringLiteral("备注");
+    lend.gridTitles = {QStringLiteral("速记码"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("出货仓库"),
+                       QStringLiteral("折扣"), QStringLiteral("售价"), QStringLiteral("实借金额"), QStringLiteral("品名规格"),
+                       QStringLiteral("备注/条形码")};
+    lend.unitHintPrefix = QStringLiteral("单位转换:按1为 ");
+    lend.printTemplate = QStringLiteral("zcfrf/jhgh_report_modi1_new_1.frf");
+    lend.printTitle = QStringLiteral("商品借出归还信息报表");
+    lend.printColumns = {QStringLiteral("联系人"), QStringLiteral("电话"),   QStringLiteral("单号"),   QStringLiteral("品名"),
+                         QStringLiteral("大单位"), QStringLiteral("件数量"), QStringLiteral("件售价"), QStringLiteral("金额"),
+                         QStringLiteral("帐户"),   QStringLiteral("金额合计"), QStringLiteral("操作员"), QStringLiteral("备注"),
+                         QStringLiteral("序号"),   QStringLiteral("进率")};
+    lend.printMasterValues = {{QStringLiteral("getghrq"), QStringLiteral("备注")}};
+    lend.orderFieldCaption = QStringLiteral("发票号");
+    lend.lookupForm = QStringLiteral("Tfrm_spjcgh_new_locate");
+    lend.lookupHint = QStringLiteral("借货人查询");
     lend.permission = QStringLiteral("借还货管理");
     out.append(lend);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -57,16 +58,30 @@ struct BillDescriptor
     QString logNoun;            // 进货单据: "新增进货单据,单据号为:" …
     QString auditConfirmText;
     QString unauditConfirmText; // empty: the question that names the receivable or payable it removes
+    QString auditDoneText = QStringLiteral("审核成功!"); // closes an audit without a money step
+    // A bill whose 帐户 holds this value is refused from audit with auditBlockedText (a lending
+    // bill is audited once its goods are back).
+    QString auditBlockedAccount;
+    QString auditBlockedText;
+    // The warning of a line short of stock: {仓库}, {编码} and {库存} (with the base unit) are filled in.
+    QString shortageText = QStringLiteral("警告:[{仓库}]的{编码}商品库存已经不够你现在要出货的数量了,现在库存为：{库存}");
+    bool keepsEmptyBill = false; // a save that keeps no line leaves the bill with an empty line instead of deleting it
     bool deliveryDated = false; // the master carries 交货日期 and 完成标志 (orders)
     QString auditDoneFlag;      // written to 完成标志 with the audit flag (a customer order closed by hand)
     QString closeQuestion;      // asked when closing while editing
     QString summaryDefault;     // 摘要 list
     QStringList summaryItems;
-    QStringList gridTitles;     // columns 1..8; a ninth title adds the note column (备注)
+    // Titles of the grid's columns 1..8; a ninth title adds the note column (备注). A column with
+    // an empty title is not shown.
+    QStringList gridTitles;
     QString unitHintPrefix;     // 单位转换:按1为  / 输入显示:按1为
     QString printTemplate;      // zcfrf/…frf
     QString designCommand = QStringLiteral("设计打印报表"); // the "▲" menu entry that designs the template
     QString printTitle;
+    QString saveProgressText;   // shown while a save runs; empty: none
+    QString totalCaption = QStringLiteral("总额");
+    // Report functions answering a column of the printed bill's master row (getghrq → 备注).
+    QList<QPair<QString, QString>> printMasterValues;
     QStringList printColumns;   // the printed data set: bill, partner and line columns, one row per line
     QString orderFieldCaption;  // caption of the header's order-number field; empty: the field is hidden
     QString orderImport;        // the dialog that turns an open order into this bill (Tfrm_khddexcel); empty: none

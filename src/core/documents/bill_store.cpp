@@ -100,7 +100,9 @@ Bill BillStore::load(const QString &number) const
         h.time = q.value(6).toString();
         h.date = q.value(7).toString();
         h.total = q.value(8).toDouble();
-        QSqlQuery l = m_s.run(QStringLiteral("select 序号,编码,单位,个数,售价,金额,品名,盘存数量,备注 from 盘点子 where 单号=?") + lineOrder(),
+        QSqlQuery l = m_s.run(QStringLiteral("select 序号,编码,单位,盘存数量,进价,金额,品名,帐面数量,帐面金额,备注 from 盘点子 "
+                                             "where 单号=? and 编码 is not null and 编码<>''")
+                                  + lineOrder(),
                               {number});
         while (l.next()) {
             BillLine line;
@@ -111,11 +113,17 @@ Bill BillStore::load(const QString &number) const
             line.price = l.value(4).toDouble();
             line.amount = l.value(5).toDouble();
             line.name = l.value(6).toString();
-            line.baseQuantity = l.value(7).toDouble();
-            line.note = l.value(8).toString();
+            line.bookQuantity = l.value(7).toDouble();
+            line.bookAmount = l.value(8).toDouble();
+            line.note = l.value(9).toString();
             line.warehouse = h.place;
             b.lines.append(line);
         }
+        // The goods are read once the lines are: no other statement runs while a read is open.
+        l.finish();
+        StockLedger ledger(m_s);
+        for (BillLine &line : b.lines)
+            line.baseQuantity = StockLedger::baseQuantity(ledger.units(line.code), line.unit, line.quantity);
         return b;
     }
 
@@ -248,10 +256,11 @@ void BillStore::insertLine(const Bill &b, const BillLine &line, int row)
 {
     const QString seq = QString::number(row);
     if (m_d.shape == Shape::StockTake) {
+        // The counted quantity in the line's unit, the book figures in base units, the gain or loss as text.
         m_s.runCached(QStringLiteral("insert into 盘点子(序号,单号,编码,品名,单位,售价,个数,金额,盘存数量,帐面数量,帐面金额,规格,进价,备注) "
-                                     "values(?,?,?,?,?,?,?,?,?,0,0,'',?,?)"),
-                      {seq, b.header.number, line.code, line.name, line.unit, line.price, line.quantity, line.amount,
-                       line.baseQuantity, line.costPrice, line.note});
+                                     "values(?,?,?,?,?,0,0,?,?,?,?,'0',?,?)"),
+                      {seq, b.header.number, line.code, line.name, line.unit, line.amount, line.quantity, line.bookQuantity,
+                       line.bookAmount, line.price, line.note});
         return;
     }
     if (isPurchase(m_d)) {
@@ -325,7 +334,7 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
     if (m_d.partnerRequired && (h.partnerName.trimmed().isEmpty() || h.partnerCode.trimmed().isEmpty()))
         throw Error(m_d.partnerMissingText);
     if (m_d.shape == Shape::StockTake && h.place.trimmed().isEmpty())
-        throw Error(QStringLiteral("请选择盘点仓库!"));
+        throw Error(QStringLiteral("请选择货位"));
     if (!std::isfinite(h.writeOff) || h.writeOff < 0)
         throw Error(QStringLiteral("去零头金额不能小于0!"));
 
@@ -349,10 +358,7 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
         }
         if (!std::isfinite(line.quantity) || !std::isfinite(line.price) || !std::isfinite(line.discount))
             throw Error(QStringLiteral("第%1行的数字不正确!").arg(line.row));
-        if (m_d.kind == BillKind::StockTransfer) {
-            if (line.warehouse.trimmed().isEmpty() || line.warehouseIn.trimmed().isEmpty())
-                throw Error(QStringLiteral("第%1行没有选择调出或调入仓库!").arg(line.row));
-        } else if (m_d.shape == Shape::StockTake) {
+        if (m_d.shape == Shape::StockTake) {
             line.warehouse = h.place;
         }
         line.amount = lineAmount(line);
@@ -362,6 +368,10 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
     h.total = double(totalCents) / 100.0;
     if (cents(h.writeOff) > totalCents && !kept.isEmpty())
         throw Error(QStringLiteral("去零头金额不能大于单据总额!"));
+    if (m_d.posting == Posting::Transfer)
+        checkTransferWarehouses(kept);
+    if (m_d.shape == Shape::StockTake)
+        countBook(h.place.trimmed(), kept);
 
     if (h.date.isEmpty())
         h.date = Clock::today();
@@ -405,7 +415,10 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
             rememberPrice(h.partnerCode.trimmed(), line);
         ++result.kept;
     }
-    if (kept.isEmpty()) {
+    if (kept.isEmpty() && m_d.keepsEmptyBill) {
+        // The bill stays, with zero totals and one empty line.
+        m_s.execute(QStringLiteral("insert into %1(单号) values(?)").arg(m_d.lineTable), {h.number});
+    } else if (kept.isEmpty()) {
         m_s.execute(QStringLiteral("delete from %1 where 单号=?").arg(m_d.masterTable), {h.number});
         result.discarded = true;
     }
@@ -456,8 +469,10 @@ int BillStore::stockShortage(const Bill &b, int index, QString *message)
         if (wanted <= stock + 1e-9)
             return true;
         if (message)
-            *message = QStringLiteral("警告:[") + warehouse + QStringLiteral("]的") + code
-                + QStringLiteral("商品库存已经不够你现在要出货的数量了,现在库存为：") + numberText(stock) + goods.baseUnit();
+            *message = QString(m_d.shortageText)
+                           .replace(QStringLiteral("{仓库}"), warehouse)
+                           .replace(QStringLiteral("{编码}"), code)
+                           .replace(QStringLiteral("{库存}"), numberText(stock) + goods.baseUnit());
         return false;
     };
     if (index >= 0)
@@ -497,89 +512,13 @@ void BillStore::closeOrder(const Bill &b, bool audit)
                     {b.header.orderNumber.trimmed()});
 }
 
-void BillStore::post(const Bill &b, int direction)
-{
-    if (m_d.posting == Posting::None)
-        return;
-    StockLedger ledger(m_s);
-    // Read what the postings need in a few statements instead of one per line.
-    QStringList codes;
-    QHash<QString, QStringList> byWarehouse;
-    for (const BillLine &line : b.lines) {
-        codes << line.code;
-        if (m_d.posting == Posting::Inbound || m_d.posting == Posting::Outbound) {
-            byWarehouse[line.warehouse] << line.code;
-        } else if (m_d.posting == Posting::Transfer) {
-            byWarehouse[line.warehouse] << line.code;
-            byWarehouse[line.warehouseIn] << line.code;
-        }
-    }
-    ledger.preloadGoods(codes);
-    // Warehouses in name order, then the totals: the same order on every workstation. Only names
-    // that can be stock tables: a line may name any table ("商品") in its warehouse cell.
-    QStringList warehouses = byWarehouse.keys();
-    warehouses.sort();
-    for (const QString &w : warehouses)
-        if (checkWarehouseTableName(w).isEmpty() && m_s.hasTable(w))
-            ledger.preloadStock(w, byWarehouse.value(w));
-    if (m_d.totalsFollow) {
-        ledger.preloadStock(QStringLiteral("库存"), codes);
-        ledger.preloadStock(QStringLiteral("库存2"), codes);
-    }
-    switch (m_d.posting) {
-    case Posting::None:
-        return;
-    case Posting::Inbound:
-    case Posting::Outbound: {
-        const int sign = (m_d.posting == Posting::Inbound ? 1 : -1) * direction;
-        for (const BillLine &line : b.lines) {
-            const GoodsUnits goods = ledger.units(line.code);
-            if (!goods.exists)
-                throw Error(QStringLiteral("第%1行的商品[%2]已经被删除，不能过账!").arg(line.row).arg(line.code));
-            const double amount = m_d.amount == AmountKind::LineAmount
-                ? line.amount
-                : (line.baseQuantity == 0 ? 0 : line.baseQuantity * goods.cost);
-            ledger.postLine(line.warehouse, line.code, line.baseQuantity, amount, sign, m_d.totalsFollow, m_d.warningWord);
-        }
-        return;
-    }
-    case Posting::StockTake: {
-        if (direction > 0)
-            for (const BillLine &line : b.lines)
-                ledger.zeroWarehouseRow(b.header.place, line.code);
-        for (const BillLine &line : b.lines) {
-            const GoodsUnits goods = ledger.units(line.code);
-            if (!goods.exists)
-                throw Error(QStringLiteral("第%1行的商品[%2]已经被删除，不能过账!").arg(line.row).arg(line.code));
-            const double amount = line.baseQuantity == 0 ? 0 : line.baseQuantity * goods.cost;
-            ledger.postLine(b.header.place, line.code, line.baseQuantity, amount, direction, false, QString());
-        }
-        for (const BillLine &line : b.lines)
-            ledger.rebuildTotal(line.code);
-        return;
-    }
-    case Posting::Transfer:
-        for (const BillLine &line : b.lines) {
-            if (line.warehouse.trimmed().isEmpty() || line.warehouse.trimmed() == QLatin1String("0"))
-                continue;
-            const GoodsUnits goods = ledger.units(line.code);
-            if (!goods.exists)
-                throw Error(QStringLiteral("第%1行的商品[%2]已经被删除，不能过账!").arg(line.row).arg(line.code));
-            const double amount = line.baseQuantity == 0 ? 0 : line.baseQuantity * goods.cost;
-            ledger.postLine(line.warehouse, line.code, line.baseQuantity, amount, -direction, false, m_d.warningWord);
-            ledger.postLine(line.warehouseIn, line.code, line.baseQuantity, amount, direction, false, m_d.warningWord);
-        }
-        return;
-    }
-}
-
 QString BillStore::moneyStep(const Bill &b)
 {
     const QString done = QStringLiteral("应付款已生成!审核成功.");
     const QString zero = QStringLiteral("金额为零,无付收款生成!审核成功.");
     switch (m_d.money) {
     case MoneyStep::None:
-        return QStringLiteral("审核成功!");
+        return m_d.auditDoneText;
     case MoneyStep::Payable:
     case MoneyStep::NegativePayable: {
         const double total = b.header.total;
@@ -644,6 +583,13 @@ void BillStore::moneyGuard(const Bill &b)
         throw Error(refusal);
 }
 
+void BillStore::unauditGuard(const Bill &b)
+{
+    moneyGuard(b);
+    if (m_d.posting == Posting::StockTake)
+        preCountGuard(b);
+}
+
 void BillStore::moneyReverse(const Bill &b)
 {
     if (m_d.money == MoneyStep::Payable || m_d.money == MoneyStep::NegativePayable)
@@ -687,6 +633,8 @@ Bill BillStore::auditSteps(const QString &number, const Loaded &loaded)
     const Bill b = load(number);
     if (b.lines.isEmpty())
         throw Error(QStringLiteral("没有记录可审核!"));
+    if (!m_d.auditBlockedAccount.isEmpty() && b.header.account.trimmed() == m_d.auditBlockedAccount)
+        throw Error(m_d.auditBlockedText);
     logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("审核"), number));
     closeOrder(b, true);
     post(b, 1);
@@ -704,7 +652,7 @@ void BillStore::checkUnaudit(const QString &number, const Loaded &loaded)
     const QString version = versionCondition(loaded, &values);
     if (!m_s.exists(QStringLiteral("select 1 from %1 where 单号=?").arg(m_d.masterTable) + version, values))
         refuse(number, 1, QStringLiteral("单据[%1]不存在!"), QStringLiteral("单据[%1]还没有审核，不能反审核!"));
-    moneyGuard(b);
+    unauditGuard(b);
 }
 
 void BillStore::unaudit(const QString &number, const Loaded &loaded)
@@ -722,7 +670,7 @@ void BillStore::unauditOnce(const QString &number, const Loaded &loaded)
     if (m_s.execute(QStringLiteral("update %1 set 审核标志=0 where 单号=? and 审核标志=1").arg(m_d.masterTable) + version, values) == 0)
         refuse(number, 1, QStringLiteral("单据[%1]不存在!"), QStringLiteral("单据[%1]还没有审核，不能反审核!"));
     const Bill b = load(number);
-    moneyGuard(b);
+    unauditGuard(b);
     logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("反审核"), number));
     moneyReverse(b);
     closeOrder(b, false);

@@ -89,6 +89,17 @@ private:
     void insertLine(const Bill &bill, const BillLine &line, int row);
     QList<BillLine> savedLines(const QString &number) const;
     void post(const Bill &bill, int direction);
+    // Stock take: the warehouse's book figures and each line's gain or loss, worked out at save.
+    void countBook(const QString &warehouse, QList<BillLine> &lines);
+    // Stock take: keeps what the counted rows held before the count (audit), and gives it back
+    // (un-audit), refusing while a later audited count of the same goods depends on this one.
+    void keepPreCount(StockLedger &ledger, const Bill &bill);
+    bool restorePreCount(StockLedger &ledger, const Bill &bill);
+    void preCountGuard(const Bill &bill);
+    // Transfer: both warehouses of every line exist and differ.
+    void checkTransferWarehouses(const QList<BillLine> &lines) const;
+    // Refusals of an un-audit that depend on what happened since the audit.
+    void unauditGuard(const Bill &bill);
     QString moneyStep(const Bill &bill);
     void moneyGuard(const Bill &bill);
     void moneyReverse(const Bill &bill);

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/helpers.h"
 #include "common/session.h"
 #include "common/text_utils.h"
 
@@ -138,14 +139,42 @@ QString StockLedger::missingWarehouseText(const QString &warningWord, const QStr
     return QStringLiteral("警告：下面的") + warningWord + QStringLiteral("--[") + warehouse + QStringLiteral("]已经被删除!");
 }
 
+bool StockLedger::isWarehouse(const QString &name) const
+{
+    return !name.trimmed().isEmpty() && checkWarehouseTableName(name).isEmpty()
+        && m_session.exists(QStringLiteral("select 1 from 货位 where 货位名称=?"), {name}) && m_session.hasTable(name);
+}
+
+QPair<double, double> StockLedger::held(const QString &table, const QString &code)
+{
+    // On PostgreSQL the row stays locked to the end of the command.
+    const QString lock = m_session.isPostgres() ? QStringLiteral(" for update") : QString();
+    QSqlQuery &q = m_session.runCached(QStringLiteral("select 数量,金额 from %1 where 编码=?%2").arg(quoted(table), lock), {code});
+    QPair<double, double> out{0, 0};
+    if (q.next())
+        out = {q.value(0).toDouble(), q.value(1).toDouble()};
+    q.finish();
+    return out;
+}
+
+QPair<double, double> StockLedger::onHand(const QString &warehouse, const QString &code) const
+{
+    if (!isWarehouse(warehouse))
+        throw Error(missingWarehouseText(QStringLiteral("盘点仓库"), warehouse));
+    QSqlQuery &q = m_session.runCached(QStringLiteral("select 数量,金额 from %1 where 编码=?").arg(m_session.quoteName(warehouse)), {code});
+    QPair<double, double> out{0, 0};
+    if (q.next())
+        out = {q.value(0).toDouble(), q.value(1).toDouble()};
+    q.finish();
+    return out;
+}
+
 void StockLedger::checkWarehouse(const QString &warehouse, const QString &warningWord)
 {
     if (m_checked.contains(warehouse))
         return;
     const QString word = warningWord.isEmpty() ? QStringLiteral("存放仓库") : warningWord;
-    const bool known = !warehouse.trimmed().isEmpty()
-        && m_session.exists(QStringLiteral("select 1 from 货位 where 货位名称=?"), {warehouse}) && m_session.hasTable(warehouse);
-    if (!known)
+    if (!isWarehouse(warehouse))
         throw Error(missingWarehouseText(word, warehouse));
     m_checked.insert(warehouse);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <QString>
@@ -54,6 +55,14 @@ public:
     void zeroWarehouseRow(const QString &warehouse, const QString &code);
     // 库存 of the goods := the sum of every warehouse's row (a missing row counts 0).
     void rebuildTotal(const QString &code);
+
+    // Whether name is a warehouse of 货位 with its stock table.
+    bool isWarehouse(const QString &name) const;
+    // Quantity and amount of the goods' row in a stock table; a missing row holds nothing. held()
+    // keeps the row locked to the end of the command (on PostgreSQL). onHand() refuses with the
+    // missing-warehouse warning (warning word 盘点仓库) when the stock table is gone.
+    QPair<double, double> held(const QString &table, const QString &code);
+    QPair<double, double> onHand(const QString &warehouse, const QString &code) const;
 
     // The warning shown when a bill names a warehouse whose stock table is gone.
     static QString missingWarehouseText(const QString &warningWord, const QString &warehouse);

@@ -36,7 +36,11 @@ QString RowValues::value(const QString &caption) const
 
 ImportRule::ImportRule(ImportDescriptor descriptor)
     : m_descriptor(std::move(descriptor))
-{}
+{
+    for (const ImportColumn &c : m_descriptor.offered)
+        if (!c.column.isEmpty() && isNumberColumn(m_descriptor.table, c.column))
+            m_numberColumns << c.column;
+}
 
 void ImportRule::start(Session &) {}
 
@@ -66,26 +70,10 @@ void ImportRule::appendChosen(const RowValues &values, PreparedRow &row) const
             continue;
         row.columns << column;
         const QString v = values.at(i);
-        if (isNumberColumn(m_descriptor.table, column))
+        if (m_numberColumns.contains(column))
             row.values << (v.isEmpty() ? 0.0 : v.toDouble());
         else
             row.values << v;
-    }
-}
-
-void ImportRule::appendDefaults(PreparedRow &row) const
-{
-    const schema::Table *t = schema::findTable(m_descriptor.table);
-    if (!t)
-        return;
-    for (const schema::Column &c : t->columns) {
-        if (row.columns.contains(c.name))
-            continue;
-        row.columns << c.name;
-        if (c.kind == schema::Kind::Number || c.kind == schema::Kind::Integer)
-            row.values << 0.0;
-        else
-            row.values << QString(QLatin1String(""));
     }
 }
 

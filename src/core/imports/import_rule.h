@@ -68,7 +68,8 @@ private:
 };
 
 // A row the rule has made ready: the columns and values of its insert, and the code and name
-// it is known by.
+// it is known by. The table's other columns are written as '' (texts) or 0 (numbers), so that
+// an imported row holds no NULL.
 struct PreparedRow
 {
     QString code;
@@ -109,12 +110,10 @@ protected:
     // The chosen captions' columns and values, in the chosen order, with texts as they are and
     // numbers of number columns as numbers (an empty cell is 0).
     void appendChosen(const RowValues &values, PreparedRow &row) const;
-    // Every other text column of the table gets '' and every number column 0, so that an imported
-    // row holds no NULL.
-    void appendDefaults(PreparedRow &row) const;
 
 private:
     ImportDescriptor m_descriptor;
+    QStringList m_numberColumns;
 };
 
 } // namespace imports

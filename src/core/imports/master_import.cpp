@@ -103,16 +103,34 @@ private:
             ++out.skipped;
             return;
         }
-        QStringList marks;
-        for (int i = 0; i < row.columns.size(); ++i)
-            marks << QStringLiteral("?");
-        m_session.runCached(QStringLiteral("insert into %1(%2) values(%3)")
-                                .arg(d.table, row.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                            row.values);
+        m_session.runCached(insertSql(row.columns), row.values);
         ++out.imported;
         if (!note.isEmpty())
             out.notes << QStringLiteral("第%1行：").arg(source.number) + note;
         inserted << row;
+    }
+
+    // The insert of a row with these bound columns; the table's other columns get '' or 0 as
+    // constants of the statement. Every row of an import has the same columns: the text is made
+    // once.
+    const QString &insertSql(const QStringList &bound)
+    {
+        if (bound == m_insertColumns)
+            return m_insertSql;
+        QStringList columns = bound;
+        QStringList marks(bound.size(), QStringLiteral("?"));
+        if (const schema::Table *t = schema::findTable(m_rule.descriptor().table)) {
+            for (const schema::Column &c : t->columns) {
+                if (bound.contains(c.name))
+                    continue;
+                columns << c.name;
+                marks << (isNumberColumn(t->name, c.name) ? QStringLiteral("0") : QStringLiteral("''"));
+            }
+        }
+        m_insertColumns = bound;
+        m_insertSql = QStringLiteral("insert into %1(%2) values(%3)")
+                          .arg(m_rule.descriptor().table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        return m_insertSql;
     }
 
     Session &m_session;
@@ -120,6 +138,8 @@ private:
     const QStringList &m_chosen;
     const ImportProgress &m_progress;
     QStringList m_columns;
+    QStringList m_insertColumns;
+    QString m_insertSql;
 };
 
 } // namespace
@@ -181,6 +201,7 @@ ImportResult runImport(Session &session, ImportRule &rule, const QStringList &ch
 
     // Rows stored with NULLs (older rows, rows of other programs) are filled like the imported
     // ones, so that the master forms' searches find them; one log row tells what was imported.
+    session.finishCached();
     runCommand(session, [&] {
         TransactionGuard tx(session);
         for (const QString &column : rule.cleanUpColumns())

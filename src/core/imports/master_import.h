@@ -42,7 +42,7 @@ struct ImportResult
 };
 
 // Rows are written in batches of this many, each batch one transaction.
-inline constexpr int kImportBatchRows = 500;
+inline constexpr int kImportBatchRows = 2000;
 
 // Checks the chosen captions and the permission (tavomi::Error), then imports the rows: each row
 // is matched to the chosen captions by position, checked against the column rules, made ready by

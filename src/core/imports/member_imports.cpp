@@ -96,7 +96,6 @@ ImportRule::Action PartnerImportRule::prepare(Session &session, const RowValues 
         row.values << f.value;
     }
     appendChosen(values, row);
-    appendDefaults(row);
     return Action::Insert;
 }
 
@@ -189,8 +188,9 @@ ImportRule::Action GoodsImportRule::prepare(Session &session, const RowValues &v
     if (code != base && note)
         *note = QStringLiteral("商品编码%1已被其它商品使用,[%2]的编码改为%3").arg(base, fullName, code);
 
+    // The goods editor's barcode rule (barcodeTaken), on a statement kept for the whole import.
     const QString barcode = values.value(QStringLiteral("条形码"));
-    if (barcodeTaken(session, barcode))
+    if (!barcode.isEmpty() && session.runCached(QStringLiteral("select 1 from 商品 where 备注<>'' and 备注=?"), {barcode}).next())
         throw RowRefused(kBarcodeDuplicateText);
 
     const QString unit = gbkLeft(values.value(QStringLiteral("单位")), 2);
@@ -200,7 +200,6 @@ ImportRule::Action GoodsImportRule::prepare(Session &session, const RowValues &v
     row.values = {shorthand, code, unit, unit, QStringLiteral("1") + unit, 1.0, QStringLiteral("否"),
                   supplierCode(session, values.value(QStringLiteral("供应商"))), fullName, unit + QStringLiteral("*1")};
     appendChosen(values, row);
-    appendDefaults(row);
     return Action::Insert;
 }
 

@@ -145,25 +145,25 @@ QList<StockTarget> stockTargets(Session &session)
 
 void insertZeroStockRows(Session &session, const QList<StockTarget> &targets, const QStringList &codes)
 {
-    // Many codes go in a few statements of up to 200 rows each.
-    constexpr qsizetype kRowsPerStatement = 200;
+    // Many codes go in by statements of 100 rows each, in which only the code is bound per row;
+    // the rest one row at a time.
+    constexpr qsizetype kRowsPerStatement = 100;
     const QString today = Clock::today();
+    QStringList rows(kRowsPerStatement, QStringLiteral("(?)"));
+    rows[0] = QStringLiteral("(cast(? as text))");
+    const QString many = QStringLiteral("select cast(? as text),v.column1,0,0,cast(? as text),0,'0' from (values %1) as v")
+                             .arg(rows.join(QLatin1Char(',')));
     for (const StockTarget &t : targets) {
-        for (qsizetype from = 0; from < codes.size(); from += kRowsPerStatement) {
-            const qsizetype n = std::min(kRowsPerStatement, codes.size() - from);
-            QStringList rows;
-            QVariantList values;
-            for (qsizetype i = 0; i < n; ++i) {
-                rows << QStringLiteral("(?,?,0,0,?,0,'0')");
-                values << t.place << codes.at(from + i) << today;
-            }
-            const QString sql = QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) values").arg(t.table)
-                                + rows.join(QLatin1Char(','));
-            if (n == kRowsPerStatement)
-                session.runCached(sql, values);
-            else
-                session.execute(sql, values);
+        const QString into = QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) ").arg(t.table);
+        qsizetype from = 0;
+        for (; from + kRowsPerStatement <= codes.size(); from += kRowsPerStatement) {
+            QVariantList values = {t.place, today};
+            for (qsizetype i = from; i < from + kRowsPerStatement; ++i)
+                values << codes.at(i);
+            session.runCached(into + many, values);
         }
+        for (; from < codes.size(); ++from)
+            session.runCached(into + QStringLiteral("values(?,?,0,0,?,0,'0')"), {t.place, codes.at(from), today});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "reports/analysis_common.h"
 
 #include "common/session.h"
+#include "stock/weighted_cost.h"
 
 namespace tavomi::reports {
 
@@ -36,18 +37,31 @@ void partnerSubset(ReportDef &d, PartnerSide side)
     }
 }
 
-ResultTable resultFor(const QString &name, const QList<ReportColumn> &columns)
+ResultTable resultFor(const QString &name, const QList<ReportColumn> &columns, const QStringList &goodsColumns)
 {
-    QList<schema::Column> out;
-    for (const ReportColumn &c : columns)
-        out.append({c.field, c.kind == ValueKind::Text ? schema::Kind::Text : schema::Kind::Number});
-    return ResultTable(name, out);
+    QList<schema::Column> kept;
+    QStringList shown;
+    for (const ReportColumn &c : columns) {
+        if (goodsColumns.contains(c.field)) {
+            shown << QStringLiteral("g.") + c.field;
+            continue;
+        }
+        kept.append({c.field, c.kind == ValueKind::Text ? schema::Kind::Text : schema::Kind::Number});
+        shown << QStringLiteral("t.") + c.field;
+    }
+    ResultTable table(name, kept);
+    // A left join on the goods' unique code: the database leaves it out where no goods column is
+    // read (the totals).
+    if (!goodsColumns.isEmpty())
+        table.setDisplay({QStringLiteral("select %1 from %2 t left join 商品 g on g.编码=t.编码").arg(shown.join(QLatin1Char(',')), name), {}});
+    return table;
 }
 
 std::function<Query(Session &, const ReportParams &)> keptIn(const QString &resultName, const QList<ReportColumn> &columns,
-                                                             std::function<Query(Session &, const ReportParams &)> select)
+                                                             std::function<Query(Session &, const ReportParams &)> select,
+                                                             const QStringList &goodsColumns)
 {
-    const ResultTable table = resultFor(resultName, columns);
+    const ResultTable table = resultFor(resultName, columns, goodsColumns);
     return [table, select](Session &s, const ReportParams &p) { return table.replaceWith(s, select(s, p)); };
 }
 
@@ -88,7 +102,7 @@ QString weightedJoin(const ReportParams &p, const QString &nameColumn)
 {
     if (p.cost != CostBasis::Weighted)
         return QString();
-    return QStringLiteral(" left join %1 w on w.品名=%2").arg(weightedPriceByName(), nameColumn);
+    return QStringLiteral(" left join %1 w on w.品名=%2").arg(stock::weightedPriceTable(), nameColumn);
 }
 
 } // namespace tavomi::reports

@@ -17,11 +17,16 @@ ReportDef analysis(const QString &form, const QString &caption, const QString &p
 // The customer or supplier subset group ("统计全部客户" / "汇总部分客户").
 void partnerSubset(ReportDef &d, PartnerSide side);
 
-// The per-connection result of a report, one column per grid column.
-ResultTable resultFor(const QString &name, const QList<ReportColumn> &columns);
-// A build that fills the report's result from the select and shows it.
+// The per-connection result of a report: one column per grid column, except the goods columns
+// (单位 …), which are looked up in 商品 by 编码 when the rows are shown (the result keeps 编码).
+ResultTable resultFor(const QString &name, const QList<ReportColumn> &columns, const QStringList &goodsColumns);
+// A build that fills the report's result from the select (its columns those of the result, in
+// order) and shows it.
 std::function<Query(Session &, const ReportParams &)> keptIn(const QString &resultName, const QList<ReportColumn> &columns,
-                                                             std::function<Query(Session &, const ReportParams &)> select);
+                                                             std::function<Query(Session &, const ReportParams &)> select,
+                                                             const QStringList &goodsColumns = {QStringLiteral("单位")});
+// Rows x whose goods exists: the analyses leave out lines of goods deleted since.
+inline const QString kGoodsExists = QStringLiteral(" where exists(select 1 from 商品 g where g.编码=x.编码)");
 
 // Audited bills of master m and lines l dated in the range, with the goods filter on l.品名.
 Conditions billConditions(Session &s, const ReportParams &p);

@@ -53,9 +53,9 @@ Query inOut(Session &s, const ReportParams &p)
         columns << QStringLiteral("x.") + u(m.quantity) << QStringLiteral("x.") + u(m.amount);
         anyMoved << QStringLiteral("x.%1>0").arg(u(m.quantity));
     }
-    return {QStringLiteral("select g.编码,g.单位,g.品名,%1 from (select 编码,%2 from (%3) t group by 编码) x join 商品 g on g.编码=x.编码 where %4")
+    return {QStringLiteral("select x.编码,%1 from (select 编码,%2 from (%3) t group by 编码) x%4 and (%5)")
                 .arg(columns.join(QLatin1Char(',')), totals.join(QLatin1Char(',')), branches.join(QStringLiteral(" union all ")),
-                     anyMoved.join(QStringLiteral(" or "))),
+                     kGoodsExists, anyMoved.join(QStringLiteral(" or "))),
             values};
 }
 
@@ -72,13 +72,14 @@ QList<ReportDef> stockAnalyses()
     d.runText = QStringLiteral("开始汇总");
     d.waitText = QStringLiteral("正在汇总,请稍后...");
     d.bracketText.clear(); // the goods name is found literally, brackets included
+    d.emptyText.clear();   // an empty summary is an empty grid
     d.columns = {{QStringLiteral("编码"), QStringLiteral("编码")}, {QStringLiteral("单位"), QStringLiteral("单位")},
                  {QStringLiteral("品名"), QStringLiteral("品名")}};
     for (const Movement &m : kMovements) {
         d.columns << ReportColumn{u(m.quantity), u(m.quantityTitle), ValueKind::Number, true}
                   << ReportColumn{u(m.amount), u(m.amount), ValueKind::Amount, true};
     }
-    d.build = keptIn(QStringLiteral("tmp_jxchz"), d.columns, inOut);
+    d.build = keptIn(QStringLiteral("tmp_jxchz"), d.columns, inOut, {QStringLiteral("单位"), QStringLiteral("品名")});
     d.chart.title = QStringLiteral("商品进出数量（销售前20位）");
     d.chart.category = QStringLiteral("品名");
     d.chart.bars = {{QStringLiteral("销售数量"), QStringLiteral("销售数量")},

@@ -8,7 +8,7 @@ namespace tavomi::reports {
 
 namespace {
 
-struct LineSpec
+struct LineMember
 {
     QString form;
     QString caption;
@@ -37,9 +37,9 @@ QString qualified(const QString &column)
     return (masterColumns.contains(column) ? QStringLiteral("m.") : QStringLiteral("l.")) + column;
 }
 
-Query lineQuery(Session &s, const LineSpec &spec, const ReportParams &p)
+Query lineQuery(Session &s, const LineMember &member, const ReportParams &p)
 {
-    const QStringList &group = p.detail ? spec.detailGroup : spec.summaryGroup;
+    const QStringList &group = p.detail ? member.detailGroup : member.summaryGroup;
     QStringList select, groupBy;
     for (const QString &c : group) {
         select << qualified(c) + QStringLiteral(" as ") + c;
@@ -47,9 +47,9 @@ Query lineQuery(Session &s, const LineSpec &spec, const ReportParams &p)
     }
     Conditions where(s);
     where.add(QStringLiteral("m.审核标志=1")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
-    where.contains(QStringLiteral("l.") + spec.warehouseColumn, p.warehouse).contains(QStringLiteral("l.品名"), p.goods);
-    if (!spec.partnerColumn.isEmpty())
-        where.contains(QStringLiteral("m.") + spec.partnerColumn, p.partner);
+    where.contains(QStringLiteral("l.") + member.warehouseColumn, p.warehouse).contains(QStringLiteral("l.品名"), p.goods);
+    if (!member.partnerColumn.isEmpty())
+        where.contains(QStringLiteral("m.") + member.partnerColumn, p.partner);
 
     // The chosen column first; the other group columns make the order of equal rows the same
     // on every run, so a preview and its printout page alike.
@@ -61,32 +61,32 @@ Query lineQuery(Session &s, const LineSpec &spec, const ReportParams &p)
         if (c != sort)
             order << qualified(c);
     return {QStringLiteral("select %1,sum(l.数量) as 数量,sum(l.金额) as 金额 from %2 m join %3 l on l.单号=m.单号%4 group by %5 order by %6")
-                .arg(select.join(QLatin1Char(',')), spec.master, spec.lines, where.where(), groupBy.join(QLatin1Char(',')),
+                .arg(select.join(QLatin1Char(',')), member.master, member.lines, where.where(), groupBy.join(QLatin1Char(',')),
                      order.join(QLatin1Char(','))),
             where.values()};
 }
 
-ReportDef lineReport(const LineSpec &spec)
+ReportDef lineReport(const LineMember &member)
 {
     ReportDef d;
-    d.form = spec.form;
-    d.caption = spec.caption;
-    d.permission = spec.permission;
+    d.form = member.form;
+    d.caption = member.caption;
+    d.permission = member.permission;
     d.output = ReportDef::Output::Preview;
     d.filters = GoodsFilter | WarehouseFilter | TypeChoice | SortChoice;
-    if (!spec.partnerColumn.isEmpty())
+    if (!member.partnerColumn.isEmpty())
         d.filters |= PartnerFilter;
-    d.partner = spec.partner;
+    d.partner = member.partner;
     d.fromCaption = QStringLiteral("日期从");
-    d.partnerCaption = spec.partner == PartnerSide::Customer ? QStringLiteral("客户名称") : QStringLiteral("供应商");
-    d.findPartnerText = spec.partner == PartnerSide::Customer ? QStringLiteral("查找客户") : QStringLiteral("查找供应商");
-    d.warehouseCaption = spec.warehouseCaption;
+    d.partnerCaption = member.partner == PartnerSide::Customer ? QStringLiteral("客户名称") : QStringLiteral("供应商");
+    d.findPartnerText = member.partner == PartnerSide::Customer ? QStringLiteral("查找客户") : QStringLiteral("查找供应商");
+    d.warehouseCaption = member.warehouseCaption;
     d.runText = QStringLiteral("开始汇总报表");
-    d.sortChoices = {QStringLiteral("品名"), QStringLiteral("商品编码"), spec.dateChoice, spec.numberChoice};
-    d.detailType = {spec.detailChoice, spec.detailChoice, QString(), spec.detailTemplate};
-    d.summaryType = {spec.summaryChoice, spec.summaryChoice, QString(), spec.summaryTemplate};
+    d.sortChoices = {QStringLiteral("品名"), QStringLiteral("商品编码"), member.dateChoice, member.numberChoice};
+    d.detailType = {member.detailChoice, member.detailChoice, QString(), member.detailTemplate};
+    d.summaryType = {member.summaryChoice, member.summaryChoice, QString(), member.summaryTemplate};
     d.emptyText = QStringLiteral("没有查到记录!");
-    d.build = [spec](Session &s, const ReportParams &p) { return lineQuery(s, spec, p); };
+    d.build = [member](Session &s, const ReportParams &p) { return lineQuery(s, member, p); };
     return d;
 }
 
@@ -102,7 +102,7 @@ QList<ReportDef> lineReports()
     const auto supplier = PartnerSide::Supplier;
     const auto customer = PartnerSide::Customer;
     const auto none = PartnerSide::None;
-    const QList<LineSpec> specs = {
+    const QList<LineMember> members = {
         {QStringLiteral("Tfrm_report_cgjh"), QStringLiteral("采购进货报表"), QStringLiteral("采购报表汇总"), QStringLiteral("进货主"),
          QStringLiteral("进货子"), supplier, QStringLiteral("公司名"), QStringLiteral("入库仓库"), QStringLiteral("入库仓库："),
          list("日期,单号,品名,货位,进价,编码,公司名,入库仓库"), list("品名,货位,编码,公司名,进价"), QStringLiteral("进货日期"),
@@ -135,7 +135,7 @@ QList<ReportDef> lineReports()
          QStringLiteral("zcfrf/other_sellth_report.frf"), QStringLiteral("zcfrf/other_sellth_report_main.frf")},
     };
     QList<ReportDef> out;
-    for (const LineSpec &s : specs)
+    for (const LineMember &s : members)
         out << lineReport(s);
     return out;
 }

@@ -11,7 +11,7 @@ namespace tavomi::reports {
 
 namespace {
 
-struct OrderSpec
+struct OrderMember
 {
     QString form;
     QString caption;
@@ -41,15 +41,15 @@ ResultTable resultTable(const QString &name)
 
 // Ordered per goods (and day) in one aggregate, delivered per goods (and day) in another,
 // joined once; the package texts are made here, before anything is shown.
-Query orderQuery(Session &s, const OrderSpec &spec, const ReportParams &p)
+Query orderQuery(Session &s, const OrderMember &member, const ReportParams &p)
 {
     const QString day = p.detail ? QStringLiteral("m.日期") : QStringLiteral("''");
     Conditions ordered(s);
     ordered.add(QStringLiteral("m.审核标志=1")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
-    ordered.contains(QStringLiteral("l.品名"), p.goods).contains(QStringLiteral("m.") + spec.partnerColumn, p.partner);
+    ordered.contains(QStringLiteral("l.品名"), p.goods).contains(QStringLiteral("m.") + member.partnerColumn, p.partner);
     Conditions delivered(s);
     delivered.add(QStringLiteral("m.审核标志=1 and m.发票号<>''")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
-    delivered.contains(QStringLiteral("l.品名"), p.goods).contains(QStringLiteral("m.") + spec.partnerColumn, p.partner);
+    delivered.contains(QStringLiteral("l.品名"), p.goods).contains(QStringLiteral("m.") + member.partnerColumn, p.partner);
 
     const QString sql =
         QStringLiteral("select o.编码,o.日期,o.品名,o.数量,o.金额,d.数量,d.金额,g.小包装,g.柜组,g.换算数 from "
@@ -59,12 +59,12 @@ Query orderQuery(Session &s, const OrderSpec &spec, const ReportParams &p)
                        "left join (select l.编码,%1 as 日期,sum(l.数量) as 数量,sum(l.金额) as 金额 from %6 m join %7 l on l.单号=m.单号%8 "
                        "group by l.编码%5) d on d.编码=o.编码 and d.日期=o.日期 "
                        "order by o.编码,o.日期,o.品名")
-            .arg(day, spec.orderMaster, spec.orderLines, ordered.where(), p.detail ? QStringLiteral(",m.日期") : QString(),
-                 spec.deliveryMaster, spec.deliveryLines, delivered.where());
+            .arg(day, member.orderMaster, member.orderLines, ordered.where(), p.detail ? QStringLiteral(",m.日期") : QString(),
+                 member.deliveryMaster, member.deliveryLines, delivered.where());
     QVariantList values = ordered.values();
     values << delivered.values();
 
-    const ResultTable table = resultTable(spec.resultTable);
+    const ResultTable table = resultTable(member.resultTable);
     TransactionGuard tx(s);
     table.reset(s);
     QSqlQuery q = s.run(sql, values);
@@ -83,22 +83,22 @@ Query orderQuery(Session &s, const OrderSpec &spec, const ReportParams &p)
     return all;
 }
 
-ReportDef orderReport(const OrderSpec &spec)
+ReportDef orderReport(const OrderMember &member)
 {
     ReportDef d;
-    d.form = spec.form;
-    d.caption = spec.caption;
-    d.permission = spec.permission;
+    d.form = member.form;
+    d.caption = member.caption;
+    d.permission = member.permission;
     d.filters = GoodsFilter | PartnerFilter | TypeChoice;
-    d.partner = spec.partner;
+    d.partner = member.partner;
     d.fromCaption = QStringLiteral("日期");
-    d.partnerCaption = spec.partner == PartnerSide::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
-    d.findPartnerText = spec.partner == PartnerSide::Customer ? QStringLiteral("查找客户") : QStringLiteral("查找供应商");
+    d.partnerCaption = member.partner == PartnerSide::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
+    d.findPartnerText = member.partner == PartnerSide::Customer ? QStringLiteral("查找客户") : QStringLiteral("查找供应商");
     d.goodsCaption = QStringLiteral("商品");
-    d.detailType = {QStringLiteral("明细报表"), spec.word + QStringLiteral("订单明细报表"), spec.word + QStringLiteral("订单明细"),
-                    spec.word == QStringLiteral("采购") ? QStringLiteral("zcfrf/cgdd_zt_report1.frf") : QStringLiteral("zcfrf/xsdd_zt_report1.frf")};
-    d.summaryType = {QStringLiteral("总体汇总表"), spec.word + QStringLiteral("订单总体汇总表"), spec.word + QStringLiteral("订单总体汇总"),
-                     spec.word == QStringLiteral("采购") ? QStringLiteral("zcfrf/cgdd_zt_report2.frf") : QStringLiteral("zcfrf/xsdd_zt_report2.frf")};
+    d.detailType = {QStringLiteral("明细报表"), member.word + QStringLiteral("订单明细报表"), member.word + QStringLiteral("订单明细"),
+                    member.word == QStringLiteral("采购") ? QStringLiteral("zcfrf/cgdd_zt_report1.frf") : QStringLiteral("zcfrf/xsdd_zt_report1.frf")};
+    d.summaryType = {QStringLiteral("总体汇总表"), member.word + QStringLiteral("订单总体汇总表"), member.word + QStringLiteral("订单总体汇总"),
+                     member.word == QStringLiteral("采购") ? QStringLiteral("zcfrf/cgdd_zt_report2.frf") : QStringLiteral("zcfrf/xsdd_zt_report2.frf")};
     d.emptyText.clear(); // the grid simply stays empty
     const ReportColumn code{QStringLiteral("编码"), QStringLiteral("编码")};
     const ReportColumn rest[] = {
@@ -115,7 +115,7 @@ ReportDef orderReport(const OrderSpec &spec)
         d.detailColumns << c;
     }
     d.footerColumn = QStringLiteral("品名");
-    d.build = [spec](Session &s, const ReportParams &p) { return orderQuery(s, spec, p); };
+    d.build = [member](Session &s, const ReportParams &p) { return orderQuery(s, member, p); };
     return d;
 }
 

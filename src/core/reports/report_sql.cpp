@@ -48,12 +48,6 @@ QString roundSql(const Session &session, const QString &expression, int decimals
     return QStringLiteral("round(%1,%2)").arg(expression).arg(decimals);
 }
 
-QString weightedPriceByName()
-{
-    return QStringLiteral("(select pl.品名,sum(pl.金额)/sum(pl.数量) as 加权价 from 进货主 pm join 进货子 pl on pl.单号=pm.单号 "
-                          "where pm.审核标志=1 group by pl.品名 having sum(pl.数量)<>0)");
-}
-
 ResultTable::ResultTable(QString name, QList<schema::Column> columns)
     : m_name(std::move(name))
     , m_columns(std::move(columns))
@@ -62,10 +56,18 @@ ResultTable::ResultTable(QString name, QList<schema::Column> columns)
 
 void ResultTable::reset(Session &session) const
 {
-    QStringList parts;
-    for (const schema::Column &c : m_columns)
-        parts << c.name + QLatin1Char(' ') + schema::sqlType(session, c.kind);
-    session.execute(QStringLiteral("create temporary table if not exists %1(%2)").arg(m_name, parts.join(QLatin1Char(','))));
+    // Asked first, so that PostgreSQL has no "already exists" notice to print on every run.
+    bool made = false;
+    if (session.isPostgres())
+        made = !session.scalar(QStringLiteral("select to_regclass(?)::text"), {QStringLiteral("pg_temp.") + m_name}).isNull();
+    else if (session.isSqlite())
+        made = session.exists(QStringLiteral("select 1 from sqlite_temp_master where type='table' and name=?"), {m_name});
+    if (!made) {
+        QStringList parts;
+        for (const schema::Column &c : m_columns)
+            parts << c.name + QLatin1Char(' ') + schema::sqlType(session, c.kind);
+        session.execute(QStringLiteral("create temporary table if not exists %1(%2)").arg(m_name, parts.join(QLatin1Char(','))));
+    }
     session.execute(QStringLiteral("delete from %1").arg(m_name));
 }
 
@@ -96,6 +98,8 @@ void ResultTable::insert(Session &session, const QVariantList &row) const
 
 Query ResultTable::all() const
 {
+    if (!m_display.sql.isEmpty())
+        return m_display;
     return {QStringLiteral("select %1 from %2").arg(names(m_columns).join(QLatin1Char(',')), m_name), {}};
 }
 

@@ -51,11 +51,6 @@ private:
 // rounds numeric only; the cast also covers double precision expressions).
 QString roundSql(const Session &session, const QString &expression, int decimals);
 
-// A derived table of the weighted purchase price per goods name: 品名 and 加权价, the total amount
-// over the total quantity of every line of every audited purchase receipt of that name. A name
-// whose lines add up to no quantity has no price (never divided by zero). Join it on 品名.
-QString weightedPriceByName();
-
 // A result kept per connection: a temporary table made once per connection (if it is not there)
 // and emptied and refilled by each run, so two workstations never see each other's rows and no
 // run creates or drops anything.
@@ -71,14 +66,16 @@ public:
     void fill(Session &session, const Query &select) const;
     // One row; values in column order.
     void insert(Session &session, const QVariantList &row) const;
-    // select <columns> from <name>
+    // select <columns> from <name>, or the display statement when one is set.
     Query all() const;
+    void setDisplay(const Query &display) { m_display = display; }
     // Empties the table, fills it with the rows of the select, and returns all().
     Query replaceWith(Session &session, const Query &select) const;
 
 private:
     QString m_name;
     QList<schema::Column> m_columns;
+    Query m_display;
 };
 
 // True when the goods filter holds a bracket, which the reports refuse.

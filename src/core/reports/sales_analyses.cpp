@@ -31,25 +31,25 @@ Query grossProfit(Session &s, const ReportParams &p, bool perCustomer)
     const QString margin = roundSql(s, QStringLiteral("(%1)*100/x.金额").arg(profit), 3);
     QString inner = QStringLiteral("l.品名 as 品名,l.编码 as 编码,l.成本价 as 单位成本,sum(l.数量) as 数量,sum(l.金额) as 金额");
     QString group = QStringLiteral("l.品名,l.编码,l.成本价");
-    QString outer = QStringLiteral("x.品名,x.编码,g.单位,x.数量,x.金额");
+    QString outer = QStringLiteral("x.品名,x.编码,x.数量,x.金额");
     if (perCustomer) {
         inner.prepend(QStringLiteral("m.客户名称 as 客户名称,"));
         group.prepend(QStringLiteral("m.客户名称,"));
         outer.prepend(QStringLiteral("x.客户名称,"));
     }
-    return {QStringLiteral("select %1,%2,%3,%4 from (select %5%6%7 group by %8) x join 商品 g on g.编码=x.编码%9")
-                .arg(outer, cost, profit, margin, inner, kSalesFrom, c.where(), group, weightedJoin(p, QStringLiteral("x.品名"))),
+    return {QStringLiteral("select %1,%2,%3,%4 from (select %5%6%7 group by %8) x%9")
+                .arg(outer, cost, profit, margin, inner, kSalesFrom, c.where(), group, weightedJoin(p, QStringLiteral("x.品名")) + kGoodsExists),
             c.values()};
 }
 
 Query promotionCost(Session &s, const ReportParams &p)
 {
     const Conditions c = salesLines(s, p, QStringLiteral("l.金额=0"));
-    return {QStringLiteral("select x.客户名称,x.编码,x.品名,g.单位,x.数量,%1 from "
+    return {QStringLiteral("select x.客户名称,x.编码,x.品名,x.数量,%1 from "
                            "(select m.客户名称 as 客户名称,l.品名 as 品名,l.编码 as 编码,l.成本价 as 单位成本,sum(l.数量) as 数量%2%3 "
-                           "group by m.客户名称,l.品名,l.编码,l.成本价) x join 商品 g on g.编码=x.编码%4")
+                           "group by m.客户名称,l.品名,l.编码,l.成本价) x%4")
                 .arg(costExpression(p, QStringLiteral("x.数量"), QStringLiteral("x.单位成本")), kSalesFrom, c.where(),
-                     weightedJoin(p, QStringLiteral("x.品名"))),
+                     weightedJoin(p, QStringLiteral("x.品名")) + kGoodsExists),
             c.values()};
 }
 
@@ -64,25 +64,25 @@ Query customerSummary(Session &s, const ReportParams &p)
     given.add(QStringLiteral("m.审核标志=1 and l.金额<=0")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
     QVariantList values = sold.values();
     values << returned.values() << given.values();
-    return {QStringLiteral("select x.客户名称,x.品名,x.编码,g.单位,x.销售数量,x.销售金额,r.退货数量,r.退货金额,z.赠送数量 from "
+    return {QStringLiteral("select x.客户名称,x.品名,x.编码,x.销售数量,x.销售金额,r.退货数量,r.退货金额,z.赠送数量 from "
                            "(select m.客户名称 as 客户名称,l.品名 as 品名,l.编码 as 编码,sum(l.数量) as 销售数量,sum(l.金额) as 销售金额%1%2 "
-                           "group by m.客户名称,l.品名,l.编码) x join 商品 g on g.编码=x.编码 "
+                           "group by m.客户名称,l.品名,l.编码) x "
                            "left join (select m.客户名称 as 客户名称,l.编码 as 编码,sum(l.数量) as 退货数量,sum(l.金额) as 退货金额 "
                            "from 销售退货主 m join 销售退货子 l on l.单号=m.单号%3 group by m.客户名称,l.编码) r "
                            "on r.客户名称=x.客户名称 and r.编码=x.编码 "
                            "left join (select m.客户名称 as 客户名称,l.编码 as 编码,sum(l.数量) as 赠送数量%1%4 "
-                           "group by m.客户名称,l.编码) z on z.客户名称=x.客户名称 and z.编码=x.编码")
-                .arg(kSalesFrom, sold.where(), returned.where(), given.where()),
+                           "group by m.客户名称,l.编码) z on z.客户名称=x.客户名称 and z.编码=x.编码%5")
+                .arg(kSalesFrom, sold.where(), returned.where(), given.where(), kGoodsExists),
             values};
 }
 
 Query salespersonSales(Session &s, const ReportParams &p)
 {
     const Conditions c = salesLines(s, p, QStringLiteral("l.金额>0"));
-    return {QStringLiteral("select x.客户名称,x.品名,x.编码,g.单位,x.数量,x.金额 from "
+    return {QStringLiteral("select x.客户名称,x.品名,x.编码,x.数量,x.金额 from "
                            "(select m.客户名称 as 客户名称,l.品名 as 品名,l.编码 as 编码,sum(l.数量) as 数量,sum(l.金额) as 金额%1%2 "
-                           "group by m.客户名称,l.品名,l.编码) x join 商品 g on g.编码=x.编码")
-                .arg(kSalesFrom, c.where()),
+                           "group by m.客户名称,l.品名,l.编码) x%3")
+                .arg(kSalesFrom, c.where(), kGoodsExists),
             c.values()};
 }
 
@@ -90,7 +90,8 @@ Query salespersonSales(Session &s, const ReportParams &p)
 Query perSalesperson(Session &s, const ReportParams &p)
 {
     const Conditions c = salesLines(s, p, QStringLiteral("l.金额>0"));
-    return {QStringLiteral("select m.业务员,sum(l.金额)%1 join 商品 g on g.编码=l.编码%2 group by m.业务员").arg(kSalesFrom, c.where()),
+    return {QStringLiteral("select m.业务员,sum(l.金额)%1%2 and exists(select 1 from 商品 g where g.编码=l.编码) group by m.业务员")
+                .arg(kSalesFrom, c.where()),
             c.values()};
 }
 

@@ -12,15 +12,12 @@
 #include "finance/cash_ledger.h"
 #include "finance/settlement.h"
 
-#include <QSet>
-
 #include <cmath>
 
 namespace tavomi::sales {
 
 namespace {
 
-const QString kSalesMaster = QStringLiteral("销售主");
 const QString kPosRight = QStringLiteral("POS前台销售");
 
 qint64 cents(double v)
@@ -56,24 +53,7 @@ PosBillStore::PosBillStore(Session &session, const QString &site)
 
 QString PosBillStore::newNumber() const
 {
-    Session &s = session();
-    // Tills of a shared server take numbers one at a time until their command ends.
-    if (s.isPostgres() && s.inTransaction())
-        s.run(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {kSalesMaster});
-    const QString prefix = descriptor().prefix;
-    const QDateTime start = Clock::now();
-    // The numbers of this site from now to the same time tomorrow, in one read.
-    QSet<QString> taken;
-    QSqlQuery q = s.run(QStringLiteral("select 单号 from 销售主 where 单号>=? and 单号<=?"),
-                        {MakeBillNo(prefix, start), MakeBillNo(prefix, start.addSecs(86399)) + m_suffix});
-    while (q.next())
-        taken.insert(q.value(0).toString());
-    for (int i = 0; i < 86400; ++i) {
-        const QString number = MakeBillNo(prefix, start.addSecs(i)) + m_suffix;
-        if (!taken.contains(number))
-            return number;
-    }
-    throw Error(QStringLiteral("无法生成新的单号"));
+    return MakeFreeBillNo(session(), descriptor().prefix, descriptor().masterTable, QStringLiteral("单号"), m_suffix);
 }
 
 PosCounter::PosCounter(Session &session, const QString &site)
@@ -164,7 +144,8 @@ std::optional<ScannedGoods> PosCounter::goodsByBarcode(const QString &barcode) c
     return n == 1 ? found : std::nullopt;
 }
 
-docs::BillStore::SaveResult PosCounter::save(docs::Bill &bill, bool modify, const QString &warehouse)
+docs::BillStore::SaveResult PosCounter::save(docs::Bill &bill, bool modify, const QString &warehouse,
+                                             const docs::BillStore::Loaded &loaded)
 {
     if (!hasRight(m_s, kPosRight))
         throw Error(kNoRightText);
@@ -175,29 +156,31 @@ docs::BillStore::SaveResult PosCounter::save(docs::Bill &bill, bool modify, cons
         h.summary = m_store.descriptor().summaryDefault;
     for (docs::BillLine &line : bill.lines)
         line.warehouse = warehouse;
-    return m_store.save(bill, modify);
+    return m_store.save(bill, modify, loaded);
 }
 
-void PosCounter::voidSale(const QString &number)
+void PosCounter::voidSale(const QString &number, const docs::BillStore::Loaded &loaded)
 {
     if (!hasRight(m_s, kPosRight))
         throw Error(kNoRightText);
-    m_store.remove(number);
+    m_store.remove(number, loaded);
 }
 
-TenderResult PosCounter::tender(const QString &number, const QString &account, const QString &memberName)
+TenderResult PosCounter::tender(const QString &number, const QString &account, const QString &memberName,
+                                const docs::BillStore::Loaded &loaded)
 {
     if (!hasRight(m_s, kPosRight))
         throw Error(kNoRightText);
     if (account.trimmed().isEmpty())
         throw Error(kEmptyAccountText);
-    return runCommand(m_s, [&] { return tenderOnce(number, account.trimmed(), memberName.trimmed()); });
+    return runCommand(m_s, [&] { return tenderOnce(number, account.trimmed(), memberName.trimmed(), loaded); });
 }
 
-TenderResult PosCounter::tenderOnce(const QString &number, const QString &account, const QString &memberName)
+TenderResult PosCounter::tenderOnce(const QString &number, const QString &account, const QString &memberName,
+                                    const docs::BillStore::Loaded &loaded)
 {
     TransactionGuard tx(m_s);
-    const docs::Bill b = m_store.auditSteps(number);
+    const docs::Bill b = m_store.auditSteps(number, loaded);
     const docs::BillHeader &h = b.header;
     // One amount for the receivable's settled part, the collection and the account.
     const double amount = double(cents(h.total) - cents(h.writeOff)) / 100.0;

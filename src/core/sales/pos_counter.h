@@ -89,16 +89,21 @@ public:
 
     // Saves the sale unaudited (held): the walk-in customer, every line from the POS warehouse,
     // the card number in 发票号. New (modify = false) or replacing a held sale.
-    docs::BillStore::SaveResult save(docs::Bill &bill, bool modify, const QString &warehouse);
-    void voidSale(const QString &number);
+    // Given `loaded` (the version the till shows), saving again, voiding and tendering act only
+    // while the stored sale is still that version.
+    docs::BillStore::SaveResult save(docs::Bill &bill, bool modify, const QString &warehouse,
+                                     const docs::BillStore::Loaded &loaded = {});
+    void voidSale(const QString &number, const docs::BillStore::Loaded &loaded = {});
     // Books a held sale in one transaction: audit (stock out of the POS warehouse), the settled
     // receivable, the automatic collection and the account's ledger row, all for the total less
     // the write-off. The receivable and the collection name the member, or the walk-in customer.
     // A sale booked already (by another till, or a first try) is refused and stays booked once.
-    TenderResult tender(const QString &number, const QString &account, const QString &memberName);
+    TenderResult tender(const QString &number, const QString &account, const QString &memberName,
+                        const docs::BillStore::Loaded &loaded = {});
 
 private:
-    TenderResult tenderOnce(const QString &number, const QString &account, const QString &memberName);
+    TenderResult tenderOnce(const QString &number, const QString &account, const QString &memberName,
+                            const docs::BillStore::Loaded &loaded);
 
     Session &m_s;
     QString m_site;

@@ -40,7 +40,7 @@ void StockAdjuster::adjustOnce(const QString &warehouse, const QString &code, do
     TransactionGuard tx(m_s);
     const QString table = stockTableName(m_s, warehouse);
     // Every other warehouse must be readable before anything is written: the total is their sum.
-    for (const QString &w : warehouseNames(m_s))
+    for (const QString &w : warehousesByName(m_s))
         if (w != warehouse)
             stockTableName(m_s, w);
     // The total's row first: a second workstation adjusting the same goods waits here.

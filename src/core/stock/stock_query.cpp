@@ -25,7 +25,7 @@ QString stockTableName(Session &session, const QString &warehouse)
     return session.quoteName(warehouse);
 }
 
-QStringList warehouseNames(Session &session)
+QStringList warehousesByName(Session &session)
 {
     QStringList names;
     QSqlQuery q = session.run(QStringLiteral("select 货位名称 from 货位 order by 货位名称"));
@@ -45,7 +45,7 @@ StockSql stockQuery(Session &session, const StockQueryOptions &o)
                   .arg(weighted ? QStringLiteral("k.数量*w.加权价") : QStringLiteral("k.金额"),
                        weighted ? QStringLiteral("w.加权价") : QStringLiteral("null"), table);
     if (weighted)
-        out.sql += QStringLiteral(" left join %1 w on w.品名=商品.品名").arg(weightedPriceTable());
+        out.sql += QStringLiteral(" left join %1 w on w.品名=商品.品名").arg(loadWeightedPrices(session));
     out.sql += QStringLiteral(" where 1=1");
     switch (o.filter) {
     case StockFilter::Zero:
@@ -77,7 +77,7 @@ StockSql stockQuery(Session &session, const StockQueryOptions &o)
 QList<WarehouseStock> stockByWarehouse(Session &session, const QString &code)
 {
     QList<WarehouseStock> out;
-    for (const QString &w : warehouseNames(session)) {
+    for (const QString &w : warehousesByName(session)) {
         WarehouseStock row;
         row.warehouse = w;
         try {

@@ -24,7 +24,7 @@ struct StockSql
 QString stockTableName(Session &session, const QString &warehouse);
 
 // The warehouses in name order.
-QStringList warehouseNames(Session &session);
+QStringList warehousesByName(Session &session);
 
 // Which goods the real-time stock lists.
 enum class StockFilter {
@@ -51,7 +51,8 @@ struct StockQueryOptions
 };
 
 // The real-time stock: columns 编码, 备注 (the barcode), 品名, 单位, 数量, 金额, 进价, 批价,
-// 售价, 公司名, 加权价 (empty with the booked valuation). Unordered: the grid sorts.
+// 售价, 公司名, 加权价 (empty with the booked valuation). Unordered: the grid sorts. The weighted
+// valuation computes the prices afresh (loadWeightedPrices) for the statement returned.
 StockSql stockQuery(Session &session, const StockQueryOptions &options);
 
 // One goods in one warehouse, for the per-warehouse panel.

@@ -24,6 +24,28 @@ QString weightedPriceTable()
     return QLatin1Char('(') + weightedPriceSelect(QString()) + QLatin1Char(')');
 }
 
+QString loadWeightedPrices(Session &session)
+{
+    // Temporary to the connection: two workstations never see each other's prices. Created once
+    // per connection; every call refills it.
+    const QString table = QStringLiteral("加权价临时表");
+    // SQLite keeps temporary tables in a database of their own with a small page cache: give it
+    // room for 100,000 prices, or every look-up goes to the file.
+    if (session.isSqlite())
+        session.run(QStringLiteral("PRAGMA temp.cache_size=-32768"));
+    const bool exists = session.isPostgres()
+        ? session.exists(QStringLiteral("select 1 from pg_class where relname=? and relnamespace=pg_my_temp_schema()"), {table})
+        : session.exists(QStringLiteral("select 1 from sqlite_temp_master where name=?"), {table});
+    if (!exists)
+        session.execute(QStringLiteral("create temporary table %1(品名 varchar(600) primary key,加权价 %2)%3")
+                            .arg(table, session.isPostgres() ? QStringLiteral("numeric") : QStringLiteral("REAL"),
+                                 session.isSqlite() ? QStringLiteral(" without rowid") : QString()));
+    session.execute(QStringLiteral("delete from %1").arg(table));
+    session.execute(QStringLiteral("insert into %1(品名,加权价) select 品名,加权价 from %2 w where 品名 is not null")
+                        .arg(table, weightedPriceTable()));
+    return table;
+}
+
 std::optional<double> weightedPrice(Session &session, const QString &goodsName)
 {
     const QVariant v =

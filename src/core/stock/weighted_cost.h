@@ -24,6 +24,11 @@ namespace tavomi::stock {
 // The derived table has the columns 品名 and 加权价 (one row per goods name received).
 QString weightedPriceTable();
 
+// The same prices computed once into a temporary table of this connection (one row per name,
+// indexed on 品名), for a list that joins them more than once (its page and its footer). Each
+// call recomputes them; returns the table's name to join in place of weightedPriceTable().
+QString loadWeightedPrices(Session &session);
+
 // The weighted purchase price of one goods name; empty when it has none.
 std::optional<double> weightedPrice(Session &session, const QString &goodsName);
 

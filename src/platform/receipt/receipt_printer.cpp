@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #ifdef Q_OS_UNIX
@@ -238,8 +237,9 @@ QByteArray escPosJob(const QByteArray &text, bool cashDrawer, bool stampSpace)
 
 void writeReceiptFile(const QString &path, const QByteArray &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    // Rewritten by every sale and read back at once: no need to wait for the disk.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
         throw Error(QStringLiteral("不能写入小票文件%1:%2").arg(path, file.errorString()));
 }
 

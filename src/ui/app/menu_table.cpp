@@ -75,7 +75,7 @@ QList<MenuEntry> menuEntries()
         form(basic, QStringLiteral("供应商信息"), QStringLiteral("Tfrm_prvice"), QStringLiteral("供应商信息管理")),
         form(basic, QStringLiteral("客户管理"), QStringLiteral("Tfrm_khzl"), QStringLiteral("客户资料查询")),
         form(basic, QStringLiteral("员工(业务员)档案"), QStringLiteral("Tfrm_ywy_info")),
-        hidden(form(basic, QStringLiteral("会员资料设置"), QStringLiteral("Tfrm_hyxx"), QStringLiteral("会员资料管理"))),
+        form(basic, QStringLiteral("会员资料设置"), QStringLiteral("Tfrm_hyxx"), QStringLiteral("会员资料管理")),
         form(basic, QStringLiteral("仓库信息设置"), QStringLiteral("Tfrm_hwxx_info"), QStringLiteral("仓库货位增加")),
         form(basic, QStringLiteral("计量单位编辑"), lists, QStringLiteral("计量单位增加"), {QStringLiteral("计量单位")}),
         password,
@@ -96,7 +96,8 @@ QList<MenuEntry> menuEntries()
 
         form(stock, QStringLiteral("其它入库(期初入库)"), QStringLiteral("Tfrm_other_input"), QStringLiteral("其它入库开票")),
         form(stock, QStringLiteral("其它出库(报废出库)"), QStringLiteral("Tfrm_other_out_sell"), QStringLiteral("其它出库开票")),
-        hidden(form(stock, QStringLiteral("借出归还(借记货物)"), QStringLiteral("Tfrm_spjcgh_new"), QStringLiteral("借还货管理"))),
+        // Shown, though laid out hidden: lending has no other way in.
+        form(stock, QStringLiteral("借出归还(借记货物)"), QStringLiteral("Tfrm_spjcgh_new"), QStringLiteral("借还货管理")),
         form(stock, QStringLiteral("库存盘点(清点库存)"), QStringLiteral("Tfrm_kcpd_modi"), QStringLiteral("库存盘点调整")),
         form(stock, QStringLiteral("库存调拨(各仓库调拨)"), QStringLiteral("Tfrm_kcdb"), QStringLiteral("库存调拨")),
         form(stock, QStringLiteral("库存调整(调整库存)"), QStringLiteral("Tfrm_kctz_chick_chose"), QStringLiteral("库存调整")),
@@ -119,7 +120,7 @@ QList<MenuEntry> menuEntries()
         form(banks, QStringLiteral("经手人设置"), lists, QStringLiteral("银行账户信息增加"), {QStringLiteral("经手人")}),
 
         form(reports, QStringLiteral("商品进出明细汇总"), QStringLiteral("Tfrm_jxchz"), QStringLiteral("转结当月库存")),
-        hidden(form(reports, QStringLiteral("采购订单报表"), QStringLiteral("Tfrm_report_cgddgl"), QStringLiteral("采购报表汇总"))),
+        form(reports, QStringLiteral("采购订单报表"), QStringLiteral("Tfrm_report_cgddgl"), QStringLiteral("采购报表汇总")),
         form(reports, QStringLiteral("采购进货单报表"), QStringLiteral("Tfrm_report_cgjh"), QStringLiteral("采购报表汇总")),
         form(reports, QStringLiteral("采购退货单报表"), QStringLiteral("Tfrm_report_cgth"), QStringLiteral("采购报表汇总")),
         form(reports, QStringLiteral("供应商进货汇总表"), QStringLiteral("Tfrm_gyshzb"), QStringLiteral("采购报表汇总")),
@@ -127,7 +128,7 @@ QList<MenuEntry> menuEntries()
         form(reports, QStringLiteral("其它入库单报表"), QStringLiteral("Tfrm_report_other_input"), QStringLiteral("其它入库汇总")),
         form(reports, QStringLiteral("客户退货报表"), QStringLiteral("Tfrm_report_khth"), QStringLiteral("客户退货汇总")),
         form(reports, QStringLiteral("商品销售报表"), QStringLiteral("Tfrm_report_sellmx"), QStringLiteral("商品销售汇总")),
-        hidden(form(reports, QStringLiteral("销售订单报表"), QStringLiteral("Tfrm_report_selldd"), QStringLiteral("销售订单汇总"))),
+        form(reports, QStringLiteral("销售订单报表"), QStringLiteral("Tfrm_report_selldd"), QStringLiteral("销售订单汇总")),
         form(reports, QStringLiteral("业务员销售明细"), QStringLiteral("Tfrm_ywy_yj"), QStringLiteral("业务员销售明细")),
         form(reports, QStringLiteral("客户销售汇总表"), QStringLiteral("Tfrm_khxshzb"), QStringLiteral("销售报表汇总")),
         form(reports, QStringLiteral("客户销售毛利核算"), QStringLiteral("Tfrm_spjytj"), QStringLiteral("毛利核算")),

@@ -126,8 +126,12 @@ TemplatePagedReport::TemplatePagedReport(const QString &templatePath, report::Re
 
 TemplatePagedReport::~TemplatePagedReport() = default;
 
-std::unique_ptr<QTextDocument> TemplatePagedReport::document(const QList<QVariantList> &rows, bool withTail, int pageNumber) const
+std::unique_ptr<QTextDocument> TemplatePagedReport::document(const QList<QVariantList> &rows, bool withTail, int pageNumber)
 {
+    if (withTail && m_late) {
+        m_data.sets.append(m_late());
+        m_late = nullptr;
+    }
     report::ReportData d = m_data;
     d.sets.append({m_set, m_rows.columns, rows});
     d.values.insert(QStringLiteral("page"), pageNumber);

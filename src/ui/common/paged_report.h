@@ -69,6 +69,9 @@ public:
     QString note() const { return m_note; }
     // The rows a page holds (reach() it first).
     int rowsOnPage(int page) const { return page < m_pages.size() ? m_pages.at(page).rows : 0; }
+    // A data set only the end of the report reads (totals): made when that part is first laid
+    // out, so the first page does not wait for it.
+    void addLateSet(std::function<report::DataSet()> make) { m_late = std::move(make); }
 
 private:
     struct Page
@@ -78,7 +81,7 @@ private:
         bool tail = false;
     };
     bool layOutNext();
-    std::unique_ptr<QTextDocument> document(const QList<QVariantList> &rows, bool withTail, int pageNumber) const;
+    std::unique_ptr<QTextDocument> document(const QList<QVariantList> &rows, bool withTail, int pageNumber);
     int rowsOnFirstPage(QTextDocument &doc, int rowCount) const;
     void measureBlocks();
     bool fetch(int count);
@@ -88,6 +91,7 @@ private:
     report::ReportData m_data;
     QString m_set;
     RowStream m_rows;
+    std::function<report::DataSet()> m_late;
     QString m_note;
     QSizeF m_size;
     int m_headBlocks = -1;

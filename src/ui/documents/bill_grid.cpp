@@ -45,9 +45,33 @@ void BillGrid::setTitles(const QStringList &titles)
     while (labels.size() < kColumns)
         labels << QString();
     setHorizontalHeaderLabels(labels);
-    setColumnHidden(Note, titles.size() < Note);
+    for (int c = Code; c < kColumns; ++c)
+        setColumnHidden(c, labels.value(c).isEmpty());
     if (!isColumnHidden(Note))
         setColumnWidth(Name, 180);
+}
+
+int BillGrid::addColumn(const QString &title, int after)
+{
+    const int column = columnCount();
+    insertColumn(column);
+    setHorizontalHeaderItem(column, new QTableWidgetItem(title));
+    horizontalHeader()->moveSection(horizontalHeader()->visualIndex(column), horizontalHeader()->visualIndex(after) + 1);
+    setColumnReadOnly(column, true);
+    for (int r = 0; r < rowCount(); ++r)
+        setText(r, column, QString());
+    return column;
+}
+
+int BillGrid::shownNeighbour(int column, int step) const
+{
+    const QHeaderView *header = horizontalHeader();
+    for (int v = header->visualIndex(column) + step; v >= 0 && v < columnCount(); v += step) {
+        const int c = header->logicalIndex(v);
+        if (c != RowNo && !isColumnHidden(c))
+            return c;
+    }
+    return -1;
 }
 
 namespace {
@@ -109,7 +133,7 @@ int BillGrid::appendLine()
     const int row = rowCount();
     insertRow(row);
     setText(row, RowNo, QString::number(row + 1));
-    for (int c = Code; c < kColumns; ++c)
+    for (int c = Code; c < columnCount(); ++c)
         setText(row, c, QString());
     return row;
 }

@@ -23,10 +23,16 @@ public:
 
     explicit BillGrid(QWidget *parent = nullptr);
 
-    // Titles of columns 1 onwards; the note column shows only when it has a title.
+    // Titles of columns 1 onwards; a column without a title (the note column when none is given)
+    // is not shown.
     void setTitles(const QStringList &titles);
     bool hasNoteColumn() const { return !isColumnHidden(Note); }
     int lastColumn() const { return hasNoteColumn() ? int(Note) : int(Name); }
+    // A column of a member's own after the note column, shown right after the column `after`; it
+    // takes no typing. Returns its index.
+    int addColumn(const QString &title, int after);
+    // The shown column next to column in the order shown (step +1 right, -1 left); -1 at either end.
+    int shownNeighbour(int column, int step) const;
     // A number cell's text as a number: empty is 0; digits with at most one decimal point, nothing
     // else. False for any other text.
     static bool parseNumber(const QString &text, double *value);
@@ -47,6 +53,7 @@ public:
     bool priceEditable() const { return m_priceEditable; }
     // A column that shows what the form fills in and takes no typing and no Delete.
     void setColumnReadOnly(int column, bool readOnly);
+    bool columnReadOnly(int column) const { return m_readOnly.contains(column); }
     // Columns whose cells open a text editor.
     bool typingColumn(int column) const;
 

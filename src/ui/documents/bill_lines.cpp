@@ -123,6 +123,7 @@ void BillLines::show(const QList<BillLine> &lines)
         m_grid->setText(r, BillGrid::Name, line.name);
         if (m_grid->hasNoteColumn())
             m_grid->setText(r, BillGrid::Note, line.note);
+        m_rules->lineToGrid(r, line);
     }
     m_updating = false;
     recompute();
@@ -148,6 +149,7 @@ bool BillLines::read(QList<BillLine> *lines)
         line.name = m_grid->text(r, BillGrid::Name);
         if (m_grid->hasNoteColumn())
             line.note = m_grid->text(r, BillGrid::Note);
+        m_rules->lineFromGrid(r, line);
         lines->append(line);
     }
     return true;
@@ -160,7 +162,7 @@ void BillLines::markDropped(const QSet<int> &kept)
         const QString code = m_grid->text(r, BillGrid::Code).trimmed();
         if (code.isEmpty() || code == QLatin1String("0") || kept.contains(r + 1))
             continue;
-        for (int c = BillGrid::Code; c < BillGrid::kColumns; ++c)
+        for (int c = BillGrid::Code; c < m_grid->columnCount(); ++c)
             m_grid->setText(r, c, QStringLiteral("0"));
         m_rows.remove(r);
     }
@@ -250,15 +252,15 @@ bool BillLines::key(QKeyEvent *e, bool inEditor)
         moveTo(row, BillGrid::Code);
         return true;
     case Qt::Key_Left:
+    case Qt::Key_Right: {
         if (inEditor)
             return false;
-        moveTo(row, std::max(int(BillGrid::Code), col - 1));
+        // Along the columns shown, never left of the code.
+        const int next = col == BillGrid::Code && key == Qt::Key_Left ? -1 : m_grid->shownNeighbour(col, key == Qt::Key_Left ? -1 : 1);
+        if (next > 0)
+            moveTo(row, next);
         return true;
-    case Qt::Key_Right:
-        if (inEditor)
-            return false;
-        moveTo(row, std::min(m_grid->lastColumn(), col + 1));
-        return true;
+    }
     case Qt::Key_End:
         if (inEditor || ctrl || !m_grid->hasNoteColumn())
             return false;
@@ -359,14 +361,26 @@ void BillLines::enterKey(int row, int column)
         recompute();
     if (column == BillGrid::Warehouse && m_grid->text(row, BillGrid::Warehouse).trimmed().isEmpty() && m_warehouses->currentItem())
         m_grid->setText(row, BillGrid::Warehouse, m_warehouses->currentName());
-    const int next = column + 1;
-    if (next == BillGrid::Amount || next > m_grid->lastColumn()) {
+    const int next = nextInputColumn(column);
+    if (next < 0) {
         if (row == m_grid->rowCount() - 1)
             appendLine();
         moveTo(row + 1, BillGrid::Code);
         return;
     }
     moveTo(row, next);
+}
+
+int BillLines::nextInputColumn(int column) const
+{
+    // Columns shown in order, passing those that only show what is filled in; the amount ends the line.
+    for (int next = m_grid->shownNeighbour(column, 1); next > 0; next = m_grid->shownNeighbour(next, 1)) {
+        if (next == BillGrid::Amount)
+            return -1;
+        if (!m_grid->columnReadOnly(next))
+            return next;
+    }
+    return -1;
 }
 
 void BillLines::moveTo(int row, int column)
@@ -446,6 +460,8 @@ void BillLines::blankLine(int row)
     for (int c : {BillGrid::Quantity, BillGrid::Discount, BillGrid::Price, BillGrid::Amount})
         m_grid->setText(row, c, QStringLiteral("0.00"));
     for (int c : {BillGrid::Code, BillGrid::Unit, BillGrid::Warehouse, BillGrid::Name, BillGrid::Note})
+        m_grid->setText(row, c, QString());
+    for (int c = BillGrid::kColumns; c < m_grid->columnCount(); ++c)
         m_grid->setText(row, c, QString());
     m_updating = false;
     m_rows.remove(row);
@@ -619,6 +635,7 @@ void BillLines::fillRow(int row, const QString &code)
         m_grid->setText(row, BillGrid::Discount, m_rules->defaultDiscount());
     m_updating = false;
     m_rows.insert(row, st);
+    m_rules->lineFilled(row);
     showUnitHint(row);
 }
 
@@ -691,11 +708,21 @@ void BillLines::takeWarehouse(bool moveOn)
     const int row = m_grid->currentRow();
     if (row < 0 || !m_warehouses->currentItem())
         return;
+    if (!m_rules->mayTakeWarehouse(row, m_warehouses->currentName())) {
+        m_grid->setText(row, BillGrid::Warehouse, QString());
+        m_warehouses->setCurrentRow(-1);
+        m_warehouses->setFocus();
+        return;
+    }
     m_grid->setText(row, BillGrid::Warehouse, m_warehouses->currentName());
     if (moveOn) {
         m_warehouses->hide();
         m_grid->setFocus();
-        moveTo(row, BillGrid::Discount);
+        const int next = nextInputColumn(BillGrid::Warehouse);
+        if (next < 0)
+            enterKey(row, BillGrid::Warehouse);
+        else
+            moveTo(row, next);
     }
 }
 

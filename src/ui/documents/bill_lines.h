@@ -48,6 +48,26 @@ public:
     virtual bool checkLine(int row) = 0;
     // Whether a line may be appended to a bill of rows lines (a member may cap its bills).
     virtual bool mayAppendLine(int rows) = 0;
+    // Whether the warehouse picker may put name into the row's warehouse cell.
+    virtual bool mayTakeWarehouse(int row, const QString &name)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(name);
+        return true;
+    }
+    // A member's own columns: read into a line, shown from a saved line, refreshed once a row took
+    // its goods.
+    virtual void lineFromGrid(int row, docs::BillLine &line) const
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(line);
+    }
+    virtual void lineToGrid(int row, const docs::BillLine &line)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(line);
+    }
+    virtual void lineFilled(int row) { Q_UNUSED(row); }
 };
 
 // The lines of the bill on a form: what each key does in the item grid, the goods of each row,
@@ -77,6 +97,11 @@ public:
 
     // The goods with this code fills the row; the cursor moves on as Enter would.
     void takeGoods(int row, const QString &code);
+    // What Enter does in the cell: the cursor moves on to the next cell that takes input, or to
+    // the next line (appending one on the last line).
+    void enter(int row, int column) { enterKey(row, column); }
+    // The column Enter moves to from column; -1: the next line.
+    int nextInputColumn(int column) const;
     void moveTo(int row, int column);
     void recompute();
     // Hides what floats over the grid.

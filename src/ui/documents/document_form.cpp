@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -277,7 +278,8 @@ void DocumentForm::buildFooter(QBoxLayout *outer)
 {
     auto label = [this](const QString &text) { return new QLabel(text, this); };
     auto *footer = new QHBoxLayout;
-    footer->addWidget(label(QStringLiteral("总额")));
+    m_totalLabel = label(m_d.totalCaption);
+    footer->addWidget(m_totalLabel);
     m_total->setMaximumWidth(120);
     m_total->setAlignment(Qt::AlignRight);
     m_total->setStyleSheet(QStringLiteral("color: rgb(200,0,0); font-weight: bold;"));
@@ -438,6 +440,37 @@ bool DocumentForm::mayAppendLine(int)
 bool DocumentForm::checkBeforeSave(const docs::Bill &)
 {
     return true;
+}
+
+void DocumentForm::hideHeaderCells(int row, const QList<int> &columns)
+{
+    for (int c : columns)
+        if (QLayoutItem *item = m_header->itemAtPosition(row, c))
+            if (item->widget())
+                item->widget()->hide();
+}
+
+bool DocumentForm::billHasStock(const docs::Bill &bill)
+{
+    QString message;
+    int index = -1;
+    try {
+        index = m_store.stockShortage(bill, -1, &message);
+    } catch (const Error &e) {
+        Messages::warning(e.message());
+        return false;
+    }
+    if (index < 0)
+        return true;
+    refuseShortage(bill.lines.at(index).row - 1, message);
+    return false;
+}
+
+void DocumentForm::refuseShortage(int gridRow, const QString &message)
+{
+    Messages::warning(message);
+    m_grid->setText(gridRow, BillGrid::Quantity, QStringLiteral("0"));
+    m_lines->recompute();
 }
 
 void DocumentForm::partnerNotFound()
@@ -612,20 +645,36 @@ bool DocumentForm::saveBill()
     if (!ok)
         return false;
     m_lines->recompute();
+    // A save that works something out says so while it runs.
+    std::unique_ptr<QLabel> progress;
+    if (!m_d.saveProgressText.isEmpty()) {
+        // A panel over the form, not a window of its own: the keyboard stays where it was.
+        progress = std::make_unique<QLabel>(m_d.saveProgressText, this);
+        progress->setObjectName(QStringLiteral("Panel_progress"));
+        progress->setStyleSheet(QStringLiteral("background: rgb(255,255,225); border: 1px solid gray; padding: 12px;"));
+        progress->adjustSize();
+        progress->move(rect().center() - progress->rect().center());
+        progress->raise();
+        progress->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     if (!checkBeforeSave(b))
         return false;
     docs::BillStore::SaveResult result;
     try {
         result = m_store.save(b, m_modify, m_modify ? m_loaded : docs::BillStore::Loaded());
     } catch (const Error &e) {
+        progress.reset();
         Messages::warning(e.message());
         return false;
     }
+    progress.reset();
     // Lines that were not saved (no such active goods) show as dropped.
     QSet<int> kept;
     for (const BillLine &line : b.lines)
         kept.insert(line.row);
     m_lines->markDropped(kept);
+    billSaved(b);
     m_number = result.number;
     m_loaded = result.stamp;
     m_numberLabel->setText(QStringLiteral("NO：") + m_number);

@@ -111,8 +111,18 @@ protected:
     virtual void partnerNotFound();
     // Whether the shown bill may be printed; false after saying why.
     virtual bool mayPrint() { return true; }
+    // Whether the shown bill may be audited; false after saying why (asked before the question).
+    virtual bool mayAudit() { return true; }
+    // The bill was saved as it now stands in the store (its lines as kept, with what the store
+    // worked out for them).
+    virtual void billSaved(const docs::Bill &bill) { Q_UNUSED(bill); }
     // Checks the whole bill before it is saved; false stops there.
     virtual bool checkBeforeSave(const docs::Bill &bill);
+    // Whether the warehouses hold what every line of the bill takes (the store's check over the
+    // whole bill); otherwise says which is short, sets that line's quantity to 0 and returns false.
+    bool billHasStock(const docs::Bill &bill);
+    // A line short of stock: the warning, and its quantity set to 0.
+    void refuseShortage(int gridRow, const QString &message);
     // A new bill was started and is ready for input: puts the cursor where typing begins (the
     // partner, or the grid for bills without one). A member that needs something first (a
     // warehouse) asks for it here.
@@ -129,6 +139,8 @@ protected:
 
     // What members build on.
     QGridLayout *headerLayout() const { return m_header; }
+    // Hides what stands in these cells of the header grid (a member lays out its own fields there).
+    void hideHeaderCells(int row, const QList<int> &columns);
     QLineEdit *partnerNameEdit() const { return m_partnerName; }
     QLineEdit *partnerCodeEdit() const { return m_partnerCode; }
     QLineEdit *extraEdit() const { return m_extra; }
@@ -146,6 +158,8 @@ protected:
     QString priceText(double value) const;
     // The bill as the form shows it; false (after a message) when a number cell is malformed.
     docs::Bill billFromForm(bool *ok);
+    // Makes these bills the ones the navigation buttons walk and shows the first.
+    void showBills(const QStringList &numbers);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -194,6 +208,7 @@ private:
     QComboBox *m_summary = nullptr;      // ComboBox4
     QLineEdit *m_extra = nullptr;        // Edit14
     QLineEdit *m_total = nullptr;        // Edit7
+    QLabel *m_totalLabel = nullptr;
     QLineEdit *m_auditState = nullptr;   // Edit8
     QLineEdit *m_date = nullptr;         // Edit9
     QLineEdit *m_time = nullptr;         // Edit10

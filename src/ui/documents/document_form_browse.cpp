@@ -43,6 +43,12 @@ void DocumentForm::reopenList()
     m_listPos = m_list.isEmpty() ? -1 : 0;
 }
 
+void DocumentForm::showBills(const QStringList &numbers)
+{
+    m_list = numbers;
+    showListBill(0);
+}
+
 void DocumentForm::showListBill(int position)
 {
     hidePickers();
@@ -175,6 +181,8 @@ void DocumentForm::auditBill()
         Messages::warning(kNoRightText);
         return;
     }
+    if (!mayAudit())
+        return;
     if (m_writeOff->text().trimmed().isEmpty())
         m_writeOff->setText(QStringLiteral("0"));
     const QString first = m_grid->text(0, BillGrid::Code).trimmed();

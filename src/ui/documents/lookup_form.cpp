@@ -138,6 +138,82 @@ QList<LookupDescriptor> buildLookups()
     customerOrder.masterColumns << QStringLiteral("交货日期") << QStringLiteral("完成标志");
     customerOrder.statementTemplate.clear();
     out.append(customerOrder);
+
+    // Inventory bills.
+    LookupDescriptor otherIn = receipt;
+    otherIn.formName = QStringLiteral("Tfrm_other_input_loca");
+    otherIn.caption = QStringLiteral("其它入库查询");
+    otherIn.kind = docs::BillKind::OtherInbound;
+    otherIn.dateCaption = QStringLiteral("入库日期");
+    otherIn.partnerFilters.clear();
+    otherIn.statementTemplate.clear();
+    out.append(otherIn);
+
+    LookupDescriptor otherOut = sell;
+    otherOut.formName = QStringLiteral("Tfrm_khth_loc");
+    otherOut.caption = QStringLiteral("其它出库单据查询");
+    otherOut.kind = docs::BillKind::OtherOutbound;
+    otherOut.dateCaption = QStringLiteral("出库日期");
+    otherOut.masterColumns << QStringLiteral("结算标志");
+    otherOut.titles.insert(QStringLiteral("摘要"), QStringLiteral("出库类型"));
+    otherOut.hiddenColumns << QStringLiteral("结算标志");
+    otherOut.statementTemplate.clear();
+    out.append(otherOut);
+
+    LookupDescriptor take;
+    take.formName = QStringLiteral("Tfrm_kcpd_modi_loc");
+    take.caption = QStringLiteral("库存盘点单据查询");
+    take.kind = docs::BillKind::StockTake;
+    take.dateCaption = QStringLiteral("盘点日期");
+    take.dateColumn = QStringLiteral("盘点日期");
+    take.partnerFilters = {{QStringLiteral("Edit3"), QStringLiteral("附加说明"), QStringLiteral("附加说明")}};
+    take.sortColumns = {QStringLiteral("单号"),     QStringLiteral("货位"),     QStringLiteral("盘点金额"), QStringLiteral("审核标志"),
+                        QStringLiteral("盘点日期"), QStringLiteral("盘点时间"), QStringLiteral("操作员")};
+    take.defaultSort = QStringLiteral("盘点日期");
+    take.masterColumns = {QStringLiteral("单号"),     QStringLiteral("货位"),     QStringLiteral("盘点日期"), QStringLiteral("盘点时间"),
+                          QStringLiteral("盘点金额"), QStringLiteral("审核标志"), QStringLiteral("操作员"),   QStringLiteral("备注"),
+                          QStringLiteral("附加说明"), QStringLiteral("审核日期"), QStringLiteral("盘点数量"), QStringLiteral("审核时间")};
+    take.lineColumns = {QStringLiteral("序号"),     QStringLiteral("编码"),     QStringLiteral("品名"),     QStringLiteral("单位"),
+                        QStringLiteral("盘存数量"), QStringLiteral("进价"),     QStringLiteral("金额"),     QStringLiteral("帐面数量"),
+                        QStringLiteral("帐面金额"), QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("售价"),
+                        QStringLiteral("个数"),     QStringLiteral("规格")};
+    take.titles = {{QStringLiteral("货位"), QStringLiteral("盘点仓库")}, {QStringLiteral("金额"), QStringLiteral("盘存金额")}};
+    take.hiddenColumns = {QStringLiteral("盘点数量"), QStringLiteral("审核时间"), QStringLiteral("单号"), QStringLiteral("售价"),
+                          QStringLiteral("个数"), QStringLiteral("规格")};
+    out.append(take);
+
+    LookupDescriptor transfer = sell;
+    transfer.formName = QStringLiteral("Tfrm_kcdb_loc");
+    transfer.caption = QStringLiteral("调拨单据查询");
+    transfer.kind = docs::BillKind::StockTransfer;
+    transfer.dateCaption = QStringLiteral("调拨日期");
+    transfer.partnerFilters.clear();
+    transfer.lineColumns.insert(transfer.lineColumns.indexOf(QStringLiteral("出货仓库")) + 1, QStringLiteral("入库仓库"));
+    transfer.titles.insert(QStringLiteral("出货仓库"), QStringLiteral("调出仓库"));
+    transfer.titles.insert(QStringLiteral("入库仓库"), QStringLiteral("调入仓库"));
+    transfer.titles.insert(QStringLiteral("件售价"), QStringLiteral("调拨价"));
+    transfer.statementTemplate.clear();
+    out.append(transfer);
+
+    LookupDescriptor lending = sell;
+    lending.formName = QStringLiteral("Tfrm_spjcgh_new_locate");
+    lending.caption = QStringLiteral("商品借出归还查询");
+    lending.kind = docs::BillKind::Lending;
+    lending.dateCaption = QStringLiteral("借出日期");
+    lending.partnerFilters = {{QStringLiteral("Edit3"), QStringLiteral("借货人编码"), QStringLiteral("客户编码")},
+                              {QStringLiteral("Edit4"), QStringLiteral("借货人"), QStringLiteral("客户名称")}};
+    lending.defaultSort = QStringLiteral("日期");
+    lending.sortTitles = {{QStringLiteral("客户名称"), QStringLiteral("借货人名")}, {QStringLiteral("客户编码"), QStringLiteral("借货人编码")}};
+    lending.masterColumns = {QStringLiteral("单号"),     QStringLiteral("客户名称"), QStringLiteral("客户编码"), QStringLiteral("操作员"),
+                             QStringLiteral("业务员"),   QStringLiteral("审核标志"), QStringLiteral("日期"),     QStringLiteral("时间"),
+                             QStringLiteral("帐户"),     QStringLiteral("本次收款"), QStringLiteral("摘要"),     QStringLiteral("发票号"),
+                             QStringLiteral("货位"),     QStringLiteral("备注"),     QStringLiteral("金额合计")};
+    lending.titles = {{QStringLiteral("客户名称"), QStringLiteral("借货人名")}, {QStringLiteral("客户编码"), QStringLiteral("借货人编码")},
+                      {QStringLiteral("帐户"), QStringLiteral("管理性质")},     {QStringLiteral("本次收款"), QStringLiteral("去零头")},
+                      {QStringLiteral("进率"), QStringLiteral("折扣")}};
+    lending.hiddenColumns << QStringLiteral("业务员") << QStringLiteral("货位");
+    lending.statementTemplate.clear();
+    out.append(lending);
     return out;
 }
 
@@ -253,7 +329,8 @@ void BillLookupForm::buildUi()
     m_sort = new QComboBox(this);
     m_sort->setObjectName(QStringLiteral("ComboBox1"));
     m_sort->addItem(QString());
-    m_sort->addItems(m_l.sortColumns);
+    for (const QString &c : m_l.sortColumns)
+        m_sort->addItem(m_l.sortTitles.value(c, c), c);
     connect(m_sort, &QComboBox::currentIndexChanged, this, [this] { m_sortChosen = true; });
     filters->addWidget(new QLabel(QStringLiteral("排序"), this), 1, 4);
     filters->addWidget(m_sort, 1, 5);
@@ -302,7 +379,7 @@ void BillLookupForm::buildUi()
 
 QString BillLookupForm::sortColumn() const
 {
-    const QString chosen = m_sort->currentText().trimmed();
+    const QString chosen = m_sort->currentData().toString();
     return m_l.sortColumns.contains(chosen) ? chosen : m_l.defaultSort;
 }
 

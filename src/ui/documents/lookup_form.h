@@ -34,6 +34,7 @@ struct LookupDescriptor
     QString dateColumn;       // 日期
     QList<Filter> partnerFilters;
     QStringList sortColumns;  // the only columns the list may be sorted by
+    QHash<QString, QString> sortTitles; // column → name offered in the sort list, where they differ
     QString defaultSort;
     QStringList masterColumns;
     QStringList lineColumns;

@@ -27,7 +27,7 @@ PartnerList::Source PartnerList::source(docs::PartnerKind kind)
                 {QStringLiteral("联系人"), QStringLiteral("电话一")}, {QStringLiteral("联系人"), QStringLiteral("电话")},
                 QStringLiteral("客户")};
     case docs::PartnerKind::Borrower:
-        return {QStringLiteral("借货人表"), QStringLiteral("编码"), QStringLiteral("联系人"), QStringLiteral("借货人"), QStringLiteral("借货人编号"), {}, {},
+        return {QStringLiteral("借货人表"), QStringLiteral("编码"), QStringLiteral("联系人"), QStringLiteral("借货人名"), QStringLiteral("借货人编号"), {}, {},
                 QStringLiteral("借货人")};
     case docs::PartnerKind::None:
         break;

@@ -45,10 +45,14 @@ void openLookup(const QString &formName, QWidget *parent)
 
 void registerDocumentForms()
 {
-    for (const QString &name : {QStringLiteral("Tfrm_input_modi"), QStringLiteral("Tfrm_return_modi"), QStringLiteral("Tfrm_sell"),
-                                QStringLiteral("Tfrm_xsthgl_modi"), QStringLiteral("Tfrm_cggl_modi"), QStringLiteral("Tfrm_xsdjgl_modi")})
-        FormRegistry::add(name, [name](QWidget *parent) { openDocumentForm(name, parent); });
+    for (const docs::BillDescriptor &d : docs::allBills())
+        if (hasDocumentForm(d.formName)) {
+            const QString name = d.formName;
+            FormRegistry::add(name, [name](QWidget *parent) { openDocumentForm(name, parent); });
+        }
     for (const LookupDescriptor &l : allLookups()) {
+        if (!hasBillLookup(l.formName))
+            continue;
         const QString name = l.formName;
         FormRegistry::add(name, [name](QWidget *parent) { openLookup(name, parent); });
     }

@@ -264,12 +264,6 @@ void SalesBillForm::partnerNotFound()
     partnerNameEdit()->setFocus();
 }
 
-void SalesBillForm::refuseShortage(int gridRow, const QString &message)
-{
-    Messages::warning(message);
-    grid()->setText(gridRow, BillGrid::Quantity, QStringLiteral("0"));
-}
-
 bool SalesBillForm::checkLine(int row)
 {
     if (!stockChecked() || grid()->text(row, BillGrid::Code).trimmed().isEmpty())
@@ -297,20 +291,7 @@ bool SalesBillForm::checkLine(int row)
 
 bool SalesBillForm::checkBeforeSave(const docs::Bill &bill)
 {
-    if (!stockChecked())
-        return true;
-    QString message;
-    int index = -1;
-    try {
-        index = store().stockShortage(bill, -1, &message);
-    } catch (const Error &e) {
-        Messages::warning(e.message());
-        return false;
-    }
-    if (index < 0)
-        return true;
-    refuseShortage(bill.lines.at(index).row - 1, message);
-    return false;
+    return !stockChecked() || billHasStock(bill);
 }
 
 void SalesBillForm::memberCleared()

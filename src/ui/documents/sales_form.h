@@ -45,7 +45,6 @@ private:
     // "我要收款": collect from the customer on the bill.
     void collectFromCustomer();
     void refreshDebt();
-    void refuseShortage(int gridRow, const QString &message);
 
     QString m_priceClass;
     QString m_defaultDiscount = QStringLiteral("1.00");

@@ -37,8 +37,6 @@ using namespace finance;
 namespace {
 
 const QString kAll = QStringLiteral("全部");
-const QColor kYellow(255, 255, 0);
-const QColor kPurple(128, 0, 128);
 
 OtherMoneyForms makeIncomeForms()
 {
@@ -148,9 +146,7 @@ OtherMoneyListForm::OtherMoneyListForm(const OtherMoneyForms &forms, QWidget *pa
                         {QStringLiteral("付款客户"), QStringLiteral("付款客户")},
                         {QStringLiteral("操作员"), QStringLiteral("操作员")},
                         {QStringLiteral("备注"), QStringLiteral("备注")}});
-    m_grid->setRowColors([](const QSqlRecord &r) {
-        return audited(r.value(QStringLiteral("审核状态"))) ? RowColors{kYellow, kPurple} : RowColors{};
-    });
+    m_grid->setRowColors(auditedRowColors(QStringLiteral("审核状态")));
     m_grid->sortBy(QStringLiteral("编码"), Qt::AscendingOrder);
 
     auto *close = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("退出管理"));

@@ -12,11 +12,13 @@
 #include "ui/common/report_designer.h"
 #include "ui/common/wait_note.h"
 #include "ui/finance/finance_common.h"
+#include "ui/masterdata/partner_picker.h"
 #include "ui/reports/goods_quick_search.h"
 #include "ui/reports/report_chart.h"
 #include "ui/reports/report_print.h"
 #include "ui/masterdata/partner_picker.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,6 +49,8 @@ constexpr int kTypingPauseMs = 300;
 
 QList<GridColumn> gridColumns(const QList<ReportColumn> &columns)
 {
+    // Wide enough for the title, and for names of a dozen characters.
+    const QFontMetrics metrics(QApplication::font());
     QList<GridColumn> out;
     for (const ReportColumn &c : columns) {
         GridColumn g;
@@ -55,6 +59,8 @@ QList<GridColumn> gridColumns(const QList<ReportColumn> &columns)
         g.format = c.kind == ValueKind::Amount ? GridFormat::Amount : c.kind == ValueKind::Number ? GridFormat::Number : GridFormat::Text;
         g.visible = !c.hidden;
         g.sum = c.sum;
+        const int least = c.kind == ValueKind::Text ? metrics.horizontalAdvance(QStringLiteral("商场直接客户名称")) : 80;
+        g.width = std::max(least, metrics.horizontalAdvance(c.title) + 24);
         out << g;
     }
     return out;
@@ -403,9 +409,8 @@ void ReportForm::showGridRows(const Query &rows)
 void ReportForm::showPreview(const Query &rows)
 {
     Session &s = Session::current();
-    qint64 count = 0;
-    std::unique_ptr<TemplatePagedReport> report = makePagedReport(s, m_def, params(), rows, &count);
-    if (count == 0) {
+    std::unique_ptr<TemplatePagedReport> report = makePagedReport(s, m_def, params(), rows);
+    if (!report->reach(0) || report->rowsOnPage(0) == 0) {
         Messages::info(m_def.emptyText, m_def.emptyTitle.isEmpty() ? QStringLiteral("操作提示") : m_def.emptyTitle);
         return;
     }
@@ -424,7 +429,7 @@ void ReportForm::printPreview()
     try {
         Session &s = Session::current();
         std::unique_ptr<TemplatePagedReport> report =
-            makePagedReport(s, m_def, params(), {m_grid->orderedQuery(), m_grid->queryValues()}, nullptr);
+            makePagedReport(s, m_def, params(), {m_grid->orderedQuery(), m_grid->queryValues()});
         if (!report->note().isEmpty())
             Messages::warning(report->note());
         ShowPagedReport(this, *report);

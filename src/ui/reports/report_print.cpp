@@ -20,16 +20,11 @@ double number(const QStringList &args, int i)
     return args.value(i).toDouble();
 }
 
-// Everything but the streamed rows: title, dates, totals, company and functions.
-report::ReportData frame(Session &session, const ReportDef &def, const ReportParams &params, const Query &rows,
+// The totals of the summed columns (the document reports sum 数量 and 金额) and the row count
+// (行数), counted by the database over the whole result: the set "total".
+report::DataSet totalSet(Session &session, const ReportDef &def, const ReportParams &params, const Query &rows,
                          const QStringList &columns)
 {
-    report::ReportData data;
-    data.title = def.type(params.detail).choice.isEmpty() ? def.caption : def.type(params.detail).heading;
-    data.sets.append(companyDataSet(session));
-
-    // Totals of the summed columns (the document reports sum 数量 and 金额), counted by the
-    // database over the whole result.
     QStringList sums = {QStringLiteral("count(*)")};
     QStringList names = {QStringLiteral("行数")};
     QStringList summed = {QStringLiteral("数量"), QStringLiteral("金额")};
@@ -52,8 +47,15 @@ report::ReportData frame(Session &session, const ReportDef &def, const ReportPar
             row << t.value(i).toDouble();
         total.rows.append(row);
     }
-    data.sets.append(total);
+    return total;
+}
 
+// Everything but the streamed rows and the totals: title, dates, company and functions.
+report::ReportData frame(Session &session, const ReportDef &def, const ReportParams &params)
+{
+    report::ReportData data;
+    data.title = def.type(params.detail).choice.isEmpty() ? def.caption : def.type(params.detail).heading;
+    data.sets.append(companyDataSet(session));
     const QString from = params.from, to = params.to, warehouse = ReportFunctions::warehouseText(params.warehouse);
     data.values.insert(QStringLiteral("getqsrq"), from);
     data.values.insert(QStringLiteral("getzzrq"), to);
@@ -89,14 +91,10 @@ report::DataSet companyDataSet(Session &session)
 }
 
 std::unique_ptr<TemplatePagedReport> makePagedReport(Session &session, const ReportDef &def, const ReportParams &params,
-                                                     const Query &rows, qint64 *rowCount)
+                                                     const Query &rows)
 {
     const QStringList columns = columnsOf(session, rows);
-    report::ReportData data = frame(session, def, params, rows, columns);
-    if (rowCount) {
-        const report::DataSet *total = data.set(QStringLiteral("total"));
-        *rowCount = total && !total->rows.isEmpty() ? total->rows.first().value(0).toLongLong() : 0;
-    }
+    report::ReportData data = frame(session, def, params);
     auto query = std::make_shared<QSqlQuery>();
     Session *s = &session;
     RowStream stream;
@@ -111,14 +109,18 @@ std::unique_ptr<TemplatePagedReport> makePagedReport(Session &session, const Rep
             row << query->value(i);
         return true;
     };
-    return std::make_unique<TemplatePagedReport>(def.type(params.detail).templatePath, std::move(data), QStringLiteral("lines"),
-                                                 std::move(stream));
+    auto report = std::make_unique<TemplatePagedReport>(def.type(params.detail).templatePath, std::move(data),
+                                                        QStringLiteral("lines"), std::move(stream));
+    // The totals only the last page prints: counted when it is laid out.
+    report->addLateSet([s, &def, params, rows, columns] { return totalSet(*s, def, params, rows, columns); });
+    return report;
 }
 
 report::ReportData designerData(Session &session, const ReportDef &def, const ReportParams &params, const Query &rows)
 {
     const QStringList columns = columnsOf(session, rows);
-    report::ReportData data = frame(session, def, params, rows, columns);
+    report::ReportData data = frame(session, def, params);
+    data.sets.append(totalSet(session, def, params, rows, columns));
     report::DataSet lines{QStringLiteral("lines"), columns, {}};
     QSqlQuery q = session.run(rows.sql, rows.values);
     while (lines.rows.size() < kDesignerRows && q.next()) {

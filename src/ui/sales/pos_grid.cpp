@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -19,21 +18,6 @@ namespace tavomi {
 namespace {
 
 const QString kNoUnitText = QStringLiteral("此产品没有定义此单位！");
-
-// A number cell: empty is 0; digits with at most one decimal point, nothing else.
-bool cellNumber(const QString &text, double *value)
-{
-    static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
-    const QString t = text.trimmed();
-    *value = 0;
-    if (t.isEmpty())
-        return true;
-    if (t == QLatin1String(".") || !number.match(t).hasMatch())
-        return false;
-    bool ok = false;
-    *value = t.toDouble(&ok);
-    return ok && std::isfinite(*value);
-}
 
 QString twoDecimals(double value)
 {
@@ -131,10 +115,12 @@ void PosGrid::showLines(const QList<docs::BillLine> &lines)
     clear();
     const bool was = m_moving;
     m_moving = true;
+    // All rows at once: one layout of the grid instead of one per line.
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setRowCount(std::max(1, int(lines.size())));
     int row = 0;
     for (const docs::BillLine &l : lines) {
-        if (row > 0)
-            m_grid->appendLine();
+        m_grid->setText(row, BillGrid::RowNo, QString::number(row + 1));
         m_grid->setText(row, BillGrid::Code, l.code);
         m_grid->setText(row, BillGrid::Unit, l.unit);
         m_grid->setText(row, BillGrid::Quantity, numberText(l.quantity));
@@ -146,6 +132,7 @@ void PosGrid::showLines(const QList<docs::BillLine> &lines)
     }
     m_moving = was;
     recompute();
+    m_grid->setUpdatesEnabled(true);
 }
 
 QList<docs::BillLine> PosGrid::lines(bool *ok) const
@@ -161,8 +148,8 @@ QList<docs::BillLine> PosGrid::lines(bool *ok) const
         l.code = code;
         l.unit = m_grid->text(r, BillGrid::Unit).trimmed();
         l.name = m_grid->text(r, BillGrid::Name);
-        if (!cellNumber(m_grid->text(r, BillGrid::Quantity), &l.quantity) || !cellNumber(m_grid->text(r, BillGrid::Discount), &l.discount)
-            || !cellNumber(m_grid->text(r, BillGrid::Price), &l.price)) {
+        if (!BillGrid::parseNumber(m_grid->text(r, BillGrid::Quantity), &l.quantity) || !BillGrid::parseNumber(m_grid->text(r, BillGrid::Discount), &l.discount)
+            || !BillGrid::parseNumber(m_grid->text(r, BillGrid::Price), &l.price)) {
             Messages::warning(QStringLiteral("第%1行的数字不正确!").arg(r + 1));
             *ok = false;
             return {};
@@ -395,8 +382,8 @@ void PosGrid::recomputeRow(int row)
     double quantity = 0;
     double discount = 0;
     double price = 0;
-    if (!cellNumber(m_grid->text(row, BillGrid::Quantity), &quantity) || !cellNumber(m_grid->text(row, BillGrid::Discount), &discount)
-        || !cellNumber(m_grid->text(row, BillGrid::Price), &price))
+    if (!BillGrid::parseNumber(m_grid->text(row, BillGrid::Quantity), &quantity) || !BillGrid::parseNumber(m_grid->text(row, BillGrid::Discount), &discount)
+        || !BillGrid::parseNumber(m_grid->text(row, BillGrid::Price), &price))
         return; // a malformed cell is reported when the sale is saved
     m_grid->setText(row, BillGrid::Discount, twoDecimals(discount));
     m_grid->setText(row, BillGrid::Price, twoDecimals(price));
@@ -413,7 +400,7 @@ void PosGrid::recompute()
             continue;
         recomputeRow(r);
         double amount = 0;
-        if (cellNumber(m_grid->text(r, BillGrid::Amount), &amount))
+        if (BillGrid::parseNumber(m_grid->text(r, BillGrid::Amount), &amount))
             total += cents(amount);
     }
     m_total = double(total) / 100.0;
@@ -463,7 +450,7 @@ PosGrid::RowState *PosGrid::rowState(int row)
     st.unit = m_grid->text(row, BillGrid::Unit).trimmed();
     double price = 0;
     const double factor = st.goods.units.factor(st.unit);
-    st.basePrice = cellNumber(m_grid->text(row, BillGrid::Price), &price) && price > 0 && factor > 0 ? price / factor : st.goods.retail;
+    st.basePrice = BillGrid::parseNumber(m_grid->text(row, BillGrid::Price), &price) && price > 0 && factor > 0 ? price / factor : st.goods.retail;
     return &*m_rows.insert(row, st);
 }
 
@@ -513,7 +500,7 @@ bool PosGrid::fillRow(int row, const QString &code)
     double discount = 0;
     if (!memberDiscount.isEmpty())
         m_grid->setText(row, BillGrid::Discount, memberDiscount);
-    else if (!cellNumber(m_grid->text(row, BillGrid::Discount), &discount) || discount <= 0)
+    else if (!BillGrid::parseNumber(m_grid->text(row, BillGrid::Discount), &discount) || discount <= 0)
         m_grid->setText(row, BillGrid::Discount, QStringLiteral("1.00"));
     m_moving = was;
     m_rows.insert(row, st);
@@ -553,7 +540,7 @@ void PosGrid::setQuantity(int row, double quantity)
 double PosGrid::quantity(int row) const
 {
     double q = 0;
-    cellNumber(m_grid->text(row, BillGrid::Quantity), &q);
+    BillGrid::parseNumber(m_grid->text(row, BillGrid::Quantity), &q);
     return q;
 }
 

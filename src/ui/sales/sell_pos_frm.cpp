@@ -445,6 +445,7 @@ void Tfrm_sell_pos::newSale()
         Messages::warning(e.message());
     }
     m_modify = false;
+    m_loaded.reset();
     m_date = Clock::today();
     m_time = Clock::timeText();
     m_writeOff = 0;
@@ -506,7 +507,7 @@ bool Tfrm_sell_pos::saveSale()
     h.salesperson = m_salesperson->currentText().trimmed();
     docs::BillStore::SaveResult result;
     try {
-        result = m_counter.save(b, m_modify, m_warehouse);
+        result = m_counter.save(b, m_modify, m_warehouse, m_loaded);
     } catch (const Error &e) {
         Messages::error(e.message());
         return false;
@@ -518,6 +519,7 @@ bool Tfrm_sell_pos::saveSale()
     }
     m_number = result.number;
     m_modify = true;
+    m_loaded = result.stamp;
     m_numberLabel->setText(QStringLiteral("NO：") + m_number);
     m_snapshot = snapshot();
     // The receipt of every saved sale; it is printed once the sale is tendered.
@@ -535,6 +537,7 @@ void Tfrm_sell_pos::showSale(const docs::Bill &bill)
     const docs::BillHeader &h = bill.header;
     m_number = h.number;
     m_modify = true;
+    m_loaded = docs::BillStamp::of(h);
     m_salesperson->setEditText(h.salesperson);
     m_invoice->setText(h.invoiceNumber);
     m_summary = h.summary.isEmpty() ? docs::bill(docs::BillKind::PosSale).summaryDefault : h.summary;
@@ -587,7 +590,8 @@ void Tfrm_sell_pos::tender()
     Tfrm_xjshouk dialog(this);
     dialog.setAmountDue(m_pos->total() - m_writeOff);
     dialog.setAccount(m_account);
-    dialog.setBooking([&] { return m_counter.tender(number, m_account, memberName).collectionCode; });
+    const docs::BillStore::Loaded saved = m_loaded;
+    dialog.setBooking([&] { return m_counter.tender(number, m_account, memberName, saved).collectionCode; });
     dialog.setPrintPreview([this] { printBill(); });
     if (dialogRunner())
         dialogRunner()(dialog);
@@ -656,8 +660,8 @@ void Tfrm_sell_pos::voidSale()
     if (!Messages::questionDestructive(QStringLiteral("提示"), QStringLiteral("确实要作废本单据吗？")))
         return;
     try {
-        if (m_counter.exists(m_number))
-            m_counter.voidSale(m_number);
+        if (m_loaded)
+            m_counter.voidSale(m_number, m_loaded);
     } catch (const Error &e) {
         Messages::warning(e.message());
         return;

@@ -91,6 +91,7 @@ private:
 
     QString m_number;
     bool m_modify = false;
+    docs::BillStore::Loaded m_loaded; // the stored version of the sale on the screen
     QString m_date;
     QString m_time;
     double m_writeOff = 0;

@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "common/session.h"
 #include "ui/common/data_grid.h"
+#include "ui/common/form_helpers.h"
 #include "ui/finance/finance_common.h"
 
 #include <QButtonGroup>
@@ -31,11 +32,7 @@ Tfrm_kcbj::Tfrm_kcbj(QWidget *parent)
     m_warehouse = new QComboBox(this);
     m_warehouse->setObjectName(QStringLiteral("ComboBox1"));
     m_warehouse->addItem(kAllWarehouses);
-    try {
-        m_warehouse->addItems(warehouseNames(Session::current()));
-    } catch (const Error &e) {
-        Messages::warning(e.message());
-    }
+    FillPlaceCombo(Session::current(), 0, m_warehouse);
     m_warehouse->setCurrentIndex(0);
 
     auto *filters = new QGroupBox(QStringLiteral("过滤区"), this);

@@ -10,6 +10,7 @@
 #include "stock/stock_adjust.h"
 #include "ui/app/form_registry.h"
 #include "ui/common/data_grid.h"
+#include "ui/common/form_helpers.h"
 #include "ui/finance/finance_common.h"
 
 #include <QComboBox>
@@ -37,11 +38,7 @@ Tfrm_kctz_chick_chose::Tfrm_kctz_chick_chose(QWidget *parent)
     auto *group = new QGroupBox(QStringLiteral("调整仓库选择"), this);
     m_list = new QComboBox(group);
     m_list->setObjectName(QStringLiteral("ComboBox1"));
-    try {
-        m_list->addItems(warehouseNames(Session::current()));
-    } catch (const Error &e) {
-        Messages::warning(e.message());
-    }
+    FillPlaceCombo(Session::current(), 0, m_list);
     m_list->setCurrentIndex(m_list->count() > 0 ? 0 : -1);
     auto *line = new QHBoxLayout(group);
     line->addWidget(new QLabel(QStringLiteral("请选择仓库："), group));

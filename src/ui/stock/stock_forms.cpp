@@ -7,6 +7,7 @@
 #include "common/text_utils.h"
 #include "ui/app/form_registry.h"
 #include "ui/common/data_grid.h"
+#include "ui/common/form_helpers.h"
 #include "ui/finance/finance_common.h"
 #include "ui/masterdata/partner_picker.h"
 
@@ -72,11 +73,7 @@ Tfrm_kcloc_chose::Tfrm_kcloc_chose(QWidget *parent)
     m_total->setChecked(true);
     m_list = new QComboBox(group);
     m_list->setObjectName(QStringLiteral("ComboBox1"));
-    try {
-        m_list->addItems(warehouseNames(Session::current()));
-    } catch (const Error &e) {
-        Messages::warning(e.message());
-    }
+    FillPlaceCombo(Session::current(), 0, m_list);
     m_list->setCurrentIndex(m_list->count() > 0 ? 0 : -1);
     m_list->hide();
     auto *inner = new QVBoxLayout(group);

@@ -321,8 +321,7 @@ TEST_F(MainWindowTest, MenusPagesAndPopupFollowTheTable)
                                    QStringLiteral("[仓库管理]"), QStringLiteral("[财务管理]"), QStringLiteral("[报表与统计]"),
                                    QStringLiteral("[其它功能]"), QStringLiteral("[系统控制]"),
                                    QStringLiteral("[帮助]")}));
-    for (const char *hidden : {"会员资料设置", "借出归还(借记货物)", "采购订单报表", "销售订单报表",
-                               "系统锁定", "销售站点增设"}) {
+    for (const char *hidden : {"系统锁定", "销售站点增设"}) {
         const QString caption = QString::fromUtf8(hidden);
         bool found = false;
         for (QObject *control : window.entryControls(caption))
