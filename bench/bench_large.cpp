@@ -348,14 +348,8 @@ void BM_GoodsSearchKeystroke(benchmark::State &state)
                               .toString()
                               .left(int(state.range(0)));
     qint64 rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q = SearchGoods(c.session, typed, kGoodsPickerRows + 1);
-        rows = 0;
-        while (q.next()) {
-            benchmark::DoNotOptimize(q.value(0).toString());
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows = bench::pickerSearch(c.session, typed);
     state.SetLabel(typed.toStdString());
     state.counters["rows"] = double(rows);
 }

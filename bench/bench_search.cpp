@@ -33,7 +33,6 @@ constexpr int kGoods = 100000;
 constexpr int kCustomers = 5000;
 constexpr int kReceivables = 200000;
 constexpr int kDays = 730;
-constexpr int kFirstPage = 256; // what the grid fetches at once
 
 struct Company
 {
@@ -93,14 +92,8 @@ void BM_GoodsSearchKeystroke(benchmark::State &state)
                               .toString()
                               .left(int(state.range(0)));
     qint64 rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q = SearchGoods(c.session, typed, kGoodsPickerRows + 1);
-        rows = 0;
-        while (q.next()) {
-            benchmark::DoNotOptimize(q.value(0).toString());
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows = bench::pickerSearch(c.session, typed);
     state.SetLabel(std::string(c.engine()) + " " + typed.toStdString());
     state.counters["rows"] = double(rows);
 }
@@ -126,18 +119,11 @@ void BM_ReceivableCustomerBox(benchmark::State &state)
     } else {
         addNameContains(c.session, sql, values, d.itemTable, d.itemPartner, typed);
     }
-    qint64 rows = 0, total = 0;
-    for (auto _ : state) {
-        QSqlQuery q = c.session.run(QStringLiteral("select * from (%1) g order by 处理单据 asc").arg(sql), values);
-        rows = 0;
-        while (rows < kFirstPage && q.next())
-            ++rows;
-        QSqlQuery t = c.session.run(
-            QStringLiteral("select count(*),sum(%1),sum(去零头),sum(%2),sum(%3) from (%4) g").arg(d.itemAmount, d.itemSettled, d.itemOwed, sql),
-            values);
-        if (t.next())
-            total = t.value(0).toLongLong();
-    }
+    int rows = 0;
+    for (auto _ : state)
+        rows = bench::openGrid(c.session, QStringLiteral("*"), sql, values, QStringLiteral("处理单据 asc"),
+                               QStringLiteral(",sum(%1),sum(去零头),sum(%2),sum(%3)").arg(d.itemAmount, d.itemSettled, d.itemOwed));
+    const qint64 total = c.session.scalar(QStringLiteral("select count(*) from (%1) g").arg(sql), values).toLongLong();
     state.SetLabel(std::string(c.engine()) + " " + typed.toStdString());
     state.counters["rows"] = double(total);
     state.counters["page"] = double(rows);
