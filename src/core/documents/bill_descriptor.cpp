@@ -66,6 +66,7 @@ QList<BillDescriptor> build()
     order.heading = QStringLiteral("采购订单开票");
     order.prefix = QStringLiteral("G");
     order.deliveryDated = true;
+    order.linesCarryCompletion = true;
     order.masterTable = QStringLiteral("采购订单主");
     order.lineTable = QStringLiteral("采购订单子");
     order.defaultWarehouseKey.clear();
@@ -282,6 +283,7 @@ QList<BillDescriptor> build()
     transfer.partnerMissingText.clear();
     transfer.defaultWarehouseKey.clear();
     transfer.posting = Posting::Transfer;
+    transfer.lineTargetWarehouseColumn = QStringLiteral("入库仓库");
     transfer.totalsFollow = false;
     transfer.money = MoneyStep::None;
     transfer.orderMasterTable.clear();
@@ -351,6 +353,8 @@ QList<BillDescriptor> build()
     out.append(lend);
 
     BillDescriptor shipment = sell;
+    shipment.settlesOnSave = true;
+    shipment.remembersCustomerPrice = true;
     shipment.gridTitles = shipmentTitles;
     shipment.designCommand = QStringLiteral("设计销售报表");
     shipment.orderFieldCaption = QStringLiteral("订 单 号");
@@ -369,6 +373,8 @@ QList<BillDescriptor> build()
     corder.heading = QStringLiteral("客户订单管理");
     corder.prefix = QStringLiteral("DD");
     corder.deliveryDated = true;
+    corder.settlesOnSave = false;
+    corder.remembersCustomerPrice = false;
     corder.orderFieldCaption.clear();
     corder.orderImport.clear();
     corder.masterTable = QStringLiteral("客户订单主");
@@ -407,6 +413,9 @@ QList<BillDescriptor> build()
     sret.lineTable = QStringLiteral("销售退货子");
     sret.defaultWarehouseKey = QStringLiteral("销售退货");
     sret.posting = Posting::Inbound;
+    sret.stampedWhenSaved = true;
+    sret.summaryKept = QStringLiteral("废品处理");
+    sret.summaryForced = QStringLiteral("良品入库");
     sret.money = MoneyStep::NegativeReceivable;
     sret.orderMasterTable.clear();
     sret.logNoun = QStringLiteral("客户退货单据");
@@ -440,6 +449,7 @@ QList<BillDescriptor> build()
     pos.partnerRequired = false;
     pos.defaultWarehouseKey.clear();
     pos.money = MoneyStep::SettledReceivable;
+    pos.settlesOnSave = true;
     pos.orderMasterTable.clear();
     pos.logNoun = QStringLiteral("销售单据"); // a POS sale is logged as the sales bill it is
     pos.closeQuestion.clear();

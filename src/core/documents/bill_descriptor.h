@@ -66,6 +66,16 @@ struct BillDescriptor
     // The warning of a line short of stock: {仓库}, {编码} and {库存} (with the base unit) are filled in.
     QString shortageText = QStringLiteral("警告:[{仓库}]的{编码}商品库存已经不够你现在要出货的数量了,现在库存为：{库存}");
     bool keepsEmptyBill = false; // a save that keeps no line leaves the bill with an empty line instead of deleting it
+    // Lines carry 完成数量 and 完成金额 as -1: nothing fills them in, the receipt naming the order
+    // completes it as a whole (purchase orders).
+    bool linesCarryCompletion = false;
+    QString lineTargetWarehouseColumn; // the line's second warehouse (入库仓库 of a transfer); empty: none
+    bool settlesOnSave = false;  // saving writes 结算标志: 已付清 when the write-off covers the total
+    bool remembersCustomerPrice = false; // saving keeps each priced line as the customer's last price
+    bool stampedWhenSaved = false; // every save stamps the bill with the time of day (returns)
+    // A 摘要 other than summaryKept is stored as summaryForced (a return is 良品入库 unless 废品处理).
+    QString summaryKept;
+    QString summaryForced;
     bool deliveryDated = false; // the master carries 交货日期 and 完成标志 (orders)
     QString auditDoneFlag;      // written to 完成标志 with the audit flag (a customer order closed by hand)
     QString closeQuestion;      // asked when closing while editing

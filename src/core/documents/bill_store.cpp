@@ -174,10 +174,10 @@ QList<BillLine> BillStore::savedLines(const QString &number) const
     if (m_d.shape == Shape::StockTake)
         return out;
     const bool purchase = isPurchase(m_d);
-    const bool transfer = m_d.kind == BillKind::StockTransfer;
     const QString price = purchase ? QStringLiteral("件进价") : QStringLiteral("件售价");
     const QString extra = purchase ? QStringLiteral(",'' as 备注,0 as 成本价") : QStringLiteral(",备注,成本价");
-    const QString in = transfer ? QStringLiteral(",入库仓库") : QStringLiteral(",'' as 入库仓库");
+    const QString in = m_d.lineTargetWarehouseColumn.isEmpty() ? QStringLiteral(",'' as 入库仓库")
+                                                               : QLatin1Char(',') + m_d.lineTargetWarehouseColumn;
     QSqlQuery q = m_s.run(QStringLiteral("select 序号,编码,大单位,件数量,%1,进率,%2,金额,品名,数量%3%4 from %5 where 单号=?")
                               .arg(m_d.lineWarehouseColumn, price, extra, in, m_d.lineTable)
                               + lineOrder(),
@@ -269,8 +269,7 @@ void BillStore::insertLine(const Bill &b, const BillLine &line, int row)
                           line.basePrice,
                           line.warehouse, line.baseQuantity, line.amount, 0.0, line.unit, line.quantity, line.discount,
                           line.price, line.costPrice};
-        if (m_d.kind == BillKind::PurchaseOrder) {
-            // Nothing fills these in: an order is completed as a whole by the receipt naming it.
+        if (m_d.linesCarryCompletion) {
             extra = QStringLiteral(",完成数量,完成金额");
             v << -1.0 << -1.0;
         }
@@ -284,18 +283,13 @@ void BillStore::insertLine(const Bill &b, const BillLine &line, int row)
     }
     // Sales shape: the unit as typed, except that 件 is stored as 个.
     const QString unit = line.unit == QStringLiteral("件") ? QStringLiteral("个") : line.unit;
-    if (m_d.kind == BillKind::StockTransfer) {
-        m_s.runCached(QStringLiteral("insert into 库存调拨子(序号,单号,编码,品名,单位,入库仓库,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,成本价,客户编码) "
-                                     "values(?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?,?)"),
-                      {seq, b.header.number, line.code, line.name, unit, line.warehouseIn, line.baseQuantity, line.amount,
-                       line.unit, line.quantity, line.discount, line.price, line.warehouse, line.note, line.costPrice,
-                       b.header.partnerCode});
-        return;
-    }
-    m_s.runCached(QStringLiteral("insert into %1(序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,成本价,客户编码) "
-                                 "values(?,?,?,?,?,0,?,?,?,?,?,?,0,?,?,?,?)")
-                      .arg(m_d.lineTable),
-                  {seq, b.header.number, line.code, line.name, unit, line.baseQuantity, line.amount, line.unit, line.quantity,
+    // The sixth column is 售价 (kept 0), or the line's second warehouse where the bill has one.
+    const bool target = !m_d.lineTargetWarehouseColumn.isEmpty();
+    m_s.runCached(QStringLiteral("insert into %1(序号,单号,编码,品名,单位,%2,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,成本价,客户编码) "
+                                 "values(?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?,?)")
+                      .arg(m_d.lineTable, target ? m_d.lineTargetWarehouseColumn : QStringLiteral("售价")),
+                  {seq, b.header.number, line.code, line.name, unit, target ? QVariant(line.warehouseIn) : QVariant(0),
+                   line.baseQuantity, line.amount, line.unit, line.quantity,
                    line.discount, line.price, line.warehouse, line.note, line.costPrice, b.header.partnerCode});
 }
 
@@ -375,11 +369,11 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
 
     if (h.date.isEmpty())
         h.date = Clock::today();
-    if (h.time.isEmpty() || m_d.kind == BillKind::SalesReturn)
-        h.time = Clock::timeText(); // a return is stamped with the time it is saved
-    if (m_d.kind == BillKind::SalesReturn && h.summary.trimmed() != QStringLiteral("废品处理"))
-        h.summary = QStringLiteral("良品入库");
-    if (m_d.kind == BillKind::SalesShipment || m_d.kind == BillKind::PosSale)
+    if (h.time.isEmpty() || m_d.stampedWhenSaved)
+        h.time = Clock::timeText();
+    if (!m_d.summaryForced.isEmpty() && h.summary.trimmed() != m_d.summaryKept)
+        h.summary = m_d.summaryForced;
+    if (m_d.settlesOnSave)
         h.settleFlag = totalCents == cents(h.writeOff) ? QStringLiteral("已付清") : QStringLiteral("未付清");
     if (h.operatorName.isEmpty())
         h.operatorName = LoginIdentity::current().userName;
@@ -411,7 +405,7 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
         insertLine(b, line, line.row > 0 ? line.row : result.kept + 1);
         if (m_d.updatesCostPrice && line.price > 0)
             m_s.runCached(QStringLiteral("update 商品 set 进价=? where 编码=?"), {line.basePrice, line.code});
-        if (m_d.kind == BillKind::SalesShipment && line.price > 0)
+        if (m_d.remembersCustomerPrice && line.price > 0)
             rememberPrice(h.partnerCode.trimmed(), line);
         ++result.kept;
     }

@@ -28,6 +28,12 @@ bool FormRegistry::contains(const QString &formName)
     return openers().contains(formName);
 }
 
+QStringList FormRegistry::names()
+{
+    registerAll();
+    return openers().keys();
+}
+
 bool FormRegistry::open(const QString &formName, QWidget *parent, const QStringList &arguments)
 {
     registerAll();

@@ -23,6 +23,8 @@ public:
     static void add(const QString &formName, FormOpener opener);
     static void addWithArguments(const QString &formName, FormOpenerWithArguments opener);
     static bool contains(const QString &formName);
+    // Every registered form's name.
+    static QStringList names();
     // Opens the form; false when no such form is registered. A plain opener ignores the arguments.
     static bool open(const QString &formName, QWidget *parent, const QStringList &arguments = {});
     // Registers every form of the program (idempotent).

@@ -53,7 +53,12 @@ GuideViewer::GuideViewer(const QString &guideDir, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     m_chapters = new QListWidget(this);
     m_chapters->setObjectName(QStringLiteral("chapters"));
-    m_chapters->setFixedWidth(240);
+    m_chapters->setFixedWidth(250);
+    m_chapters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chapters->setWordWrap(true);
+    // The chapter shown stays marked while the reader is in the text.
+    m_chapters->setStyleSheet(QStringLiteral("QListWidget::item { padding: 3px; }"
+                                             "QListWidget::item:selected { background: #2f6aa8; color: white; }"));
     m_browser = new GuideBrowser(this);
     m_browser->setObjectName(QStringLiteral("page"));
     m_browser->setOpenExternalLinks(true);
@@ -75,7 +80,8 @@ GuideViewer::GuideViewer(const QString &guideDir, QWidget *parent)
         if (file != currentChapter())
             showTopic({file, QString()});
     });
-    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] { sourceChanged(); });
+    // Links between chapters change the source; the list follows.
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl &url) { markChapter(url.fileName()); });
     m_browser->setFocus();
 }
 
@@ -84,12 +90,13 @@ void GuideViewer::showTopic(const help::Topic &topic)
     const QString file = topic.chapter.isEmpty() ? kContents : topic.chapter;
     m_heading = topic.heading;
     m_browser->setSource(QUrl::fromLocalFile(QDir(m_dir).filePath(file)), QTextDocument::MarkdownResource);
+    markChapter(file);
     scrollToHeading();
 }
 
 QString GuideViewer::currentChapter() const
 {
-    return QFileInfo(m_browser->source().toLocalFile()).fileName();
+    return m_chapter;
 }
 
 QString GuideViewer::headingAtTop() const
@@ -106,9 +113,11 @@ QString GuideViewer::headingAtTop() const
     return heading;
 }
 
-void GuideViewer::sourceChanged()
+void GuideViewer::markChapter(const QString &file)
 {
-    const QString file = currentChapter();
+    if (file.isEmpty())
+        return;
+    m_chapter = file;
     for (int i = 0; i < m_chapters->count(); ++i)
         if (m_chapters->item(i)->data(Qt::UserRole).toString() == file) {
             const QSignalBlocker quiet(m_chapters);

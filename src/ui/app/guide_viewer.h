@@ -44,10 +44,11 @@ protected:
 
 private:
     void scrollToHeading();
-    void sourceChanged();
+    void markChapter(const QString &file);
 
     QString m_dir;
     QString m_heading;
+    QString m_chapter;
     QListWidget *m_chapters = nullptr;
     GuideBrowser *m_browser = nullptr;
 };

@@ -125,7 +125,7 @@ bool setUpApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Tavomi"));
     app.setApplicationDisplayName(QStringLiteral("Tavomi"));
-    app.setApplicationVersion(QStringLiteral(TAVOMI_VERSION));
+    app.setApplicationVersion(programVersion());
     // The desktop entry (tavomi.desktop) and the icon of every window.
     app.setDesktopFileName(QStringLiteral("tavomi"));
     app.setWindowIcon(programIcon());

@@ -6,9 +6,9 @@ namespace tavomi {
 
 class Session;
 
-// The program's name, version, icon and font, and Qt's own Chinese texts for the standard dialogs (message box
-// buttons, file dialogs, the print preview). Returns false when Qt's zh_CN catalogue is not
-// installed (the dialogs then speak English).
+// The program's name, version, icon and font (also for tools that show its forms), and Qt's own
+// Chinese texts for the standard dialogs (message box buttons, file dialogs, the print preview).
+// Returns false when Qt's zh_CN catalogue is not installed (the dialogs then speak English).
 bool setUpApplication(QApplication &app);
 
 // Copies the default report templates that are missing from the program folder's zcfrf/.

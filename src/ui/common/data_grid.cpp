@@ -128,6 +128,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_footer = new QLabel(this);
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setContentsMargins(6, 3, 6, 3);
+    // A report with many total columns wraps its totals rather than widening the window past the screen.
+    m_footer->setWordWrap(true);
     layout->addWidget(m_footer);
 
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {

@@ -92,6 +92,8 @@ void ReportChart::setData(const reports::ChartData &data)
     auto *x = new QBarCategoryAxis;
     x->append(labels);
     x->setLabelsAngle(-60);
+    // The names are short already; cut further to fit a category's width they would all read "…".
+    x->setTruncateLabels(false);
     x->setLabelsFont(font);
     chart->addAxis(x, Qt::AlignBottom);
     bars->attachAxis(x);
