@@ -1,10 +1,12 @@
 // Several workstations auditing sales shipments of the same goods at once. Each round saves
-// 4 × kBills shipments (kLines lines over kGoods shared goods), then four processes audit their
-// share side by side; the figure is audits per second of all four together. Afterwards every
-// goods' stock must equal what the audited lines took (no lost update), or the run fails.
+// clients × kBills shipments (kLines lines over kGoods shared goods), then that many processes
+// audit their share side by side; the figure is audits per second of all of them together.
+// Afterwards every goods' stock must equal what the audited lines took (no lost update), or the
+// run fails.
 //
 // PostgreSQL:  TAVOMI_BENCH_PG="host=127.0.0.1;port=5432;user=tavomi;dbname=tavomi_bench" build/bench/bench_concurrent_audits
-// SQLite (one file, for comparison): build/bench/bench_concurrent_audits
+// SQLite (one file): build/bench/bench_concurrent_audits
+// --clients=4,8 chooses the numbers of processes (default: 4 and 8).
 #include "common/connection_settings.h"
 #include "common/error.h"
 #include "common/helpers.h"
@@ -32,7 +34,7 @@ using namespace tavomi::docs;
 
 namespace {
 
-constexpr int kClients = 4;
+std::vector<int64_t> g_clients = {4, 8};
 constexpr int kBills = 100; // per client and round
 constexpr int kLines = 5;
 constexpr int kGoods = 40;
@@ -159,21 +161,22 @@ struct Company
     }
 };
 
-void BM_FourClientsAuditingSales(benchmark::State &state)
+void BM_ClientsAuditingSales(benchmark::State &state)
 {
+    const int clients = int(state.range(0));
     Company company;
     int round = 0;
     double audits = 0, seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QStringList numbers = company.saveShipments(kClients * kBills, ++round);
+        const QStringList numbers = company.saveShipments(clients * kBills, ++round);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         std::vector<std::unique_ptr<QProcess>> children;
-        for (int c = 0; c < kClients; ++c) {
+        for (int c = 0; c < clients; ++c) {
             QStringList args = {QStringLiteral("--audit-child"), company.connectionFile};
-            for (int i = c; i < numbers.size(); i += kClients)
+            for (int i = c; i < numbers.size(); i += clients)
                 args << numbers.at(i);
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -201,8 +204,6 @@ void BM_FourClientsAuditingSales(benchmark::State &state)
     state.counters["lost_updates"] = lost;
     state.SetLabel(company.session.isPostgres() ? "PostgreSQL" : "SQLite");
 }
-BENCHMARK(BM_FourClientsAuditingSales)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -211,7 +212,26 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() > 2 && args.at(1) == QLatin1String("--audit-child"))
         return auditChild(args);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("--clients=")) {
+            g_clients.clear();
+            for (const QByteArray &n : a.mid(10).split(','))
+                if (n.toInt() > 0)
+                    g_clients.push_back(n.toInt());
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int n = int(rest.size());
+    benchmark::RegisterBenchmark("BM_ClientsAuditingSales", BM_ClientsAuditingSales)
+        ->ArgName("clients")
+        ->ArgsProduct({g_clients})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

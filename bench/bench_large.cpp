@@ -73,9 +73,10 @@ struct Large
     {
         bench::generateIfMissing(g_dbPath);
         bench::openCompany(session, bench::sqliteSettings(g_dbPath));
-        // An experiment switch: TAVOMI_BENCH_MMAP=<bytes> maps the database file into memory.
-        if (qEnvironmentVariableIsSet("TAVOMI_BENCH_MMAP"))
-            session.run(QStringLiteral("PRAGMA mmap_size=%1").arg(qEnvironmentVariable("TAVOMI_BENCH_MMAP").toLongLong()));
+        // An experiment switch: TAVOMI_BENCH_PRAGMAS="mmap_size=0;cache_size=-2000" overrides the
+        // connection settings the session chose, to measure the floor under other settings.
+        for (const QString &p : qEnvironmentVariable("TAVOMI_BENCH_PRAGMAS").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            session.run(QStringLiteral("PRAGMA ") + p.trimmed());
         QSqlQuery q = session.run(QStringLiteral("select 编码,进价 from 商品 order by 编码"));
         while (q.next()) {
             goods << q.value(0).toString();
@@ -190,11 +191,23 @@ void floorPost(Session &s, const Bill &b, const QString &number, int direction)
     s.commit();
 }
 
-void reportFloor(benchmark::State &state, double engineMs, double floorMs)
+// Folds the write-ahead log into the database file. Run before each timed command, so the command
+// starts from an empty log and no checkpoint falls inside it; run after the engine's command it
+// measures what that command left for a later checkpoint (counter checkpoint_ms).
+double checkpoint(Session &s)
+{
+    QElapsedTimer t;
+    t.start();
+    s.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return msSince(t);
+}
+
+void reportFloor(benchmark::State &state, double engineMs, double floorMs, double checkpointMs)
 {
     const double n = double(state.iterations());
     state.counters["floor_ms"] = floorMs / n;
     state.counters["ratio"] = floorMs > 0 ? engineMs / floorMs : 0;
+    state.counters["checkpoint_ms"] = checkpointMs / n;
 }
 
 // ------------------------------------------------------------------ bills
@@ -204,22 +217,25 @@ void BM_ReceiptSave(benchmark::State &state)
     Large &c = large();
     BillStore store(c.session, BillKind::PurchaseReceipt);
     const Bill model = c.receipt(state.range(0) == 0);
-    double engine = 0, floor = 0;
+    double engine = 0, floor = 0, folded = 0;
     for (auto _ : state) {
         Bill b = model;
+        checkpoint(c.session);
         QElapsedTimer t;
         t.start();
         const QString number = store.save(b, false).number;
         const double ms = msSince(t);
         engine += ms;
         state.SetIterationTime(ms / 1000);
+        folded += checkpoint(c.session);
         store.remove(number);
+        checkpoint(c.session);
         t.start();
         floorSave(c.session, b, QStringLiteral("FLOOR") + number);
         floor += msSince(t);
         floorRemove(c.session, QStringLiteral("FLOOR") + number);
     }
-    reportFloor(state, engine, floor);
+    reportFloor(state, engine, floor, folded);
 }
 BENCHMARK(BM_ReceiptSave)->ArgName("neighbours")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
@@ -228,27 +244,30 @@ void BM_ReceiptAudit(benchmark::State &state)
     Large &c = large();
     BillStore store(c.session, BillKind::PurchaseReceipt);
     const Bill model = c.receipt(state.range(0) == 0);
-    double engine = 0, floor = 0;
+    double engine = 0, floor = 0, folded = 0;
     for (auto _ : state) {
         Bill b = model;
         const QString number = store.save(b, false).number;
+        checkpoint(c.session);
         QElapsedTimer t;
         t.start();
         store.audit(number);
         const double ms = msSince(t);
         engine += ms;
         state.SetIterationTime(ms / 1000);
+        folded += checkpoint(c.session);
         store.unaudit(number);
         store.remove(number);
         const QString bare = QStringLiteral("FLOOR") + number;
         floorSave(c.session, b, bare);
+        checkpoint(c.session);
         t.start();
         floorPost(c.session, b, bare, 1);
         floor += msSince(t);
         floorPost(c.session, b, bare, -1);
         floorRemove(c.session, bare);
     }
-    reportFloor(state, engine, floor);
+    reportFloor(state, engine, floor, folded);
 }
 BENCHMARK(BM_ReceiptAudit)->ArgName("neighbours")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
@@ -257,27 +276,30 @@ void BM_ReceiptUnaudit(benchmark::State &state)
     Large &c = large();
     BillStore store(c.session, BillKind::PurchaseReceipt);
     const Bill model = c.receipt(state.range(0) == 0);
-    double engine = 0, floor = 0;
+    double engine = 0, floor = 0, folded = 0;
     for (auto _ : state) {
         Bill b = model;
         const QString number = store.save(b, false).number;
         store.audit(number);
+        checkpoint(c.session);
         QElapsedTimer t;
         t.start();
         store.unaudit(number);
         const double ms = msSince(t);
         engine += ms;
         state.SetIterationTime(ms / 1000);
+        folded += checkpoint(c.session);
         store.remove(number);
         const QString bare = QStringLiteral("FLOOR") + number;
         floorSave(c.session, b, bare);
         floorPost(c.session, b, bare, 1);
+        checkpoint(c.session);
         t.start();
         floorPost(c.session, b, bare, -1);
         floor += msSince(t);
         floorRemove(c.session, bare);
     }
-    reportFloor(state, engine, floor);
+    reportFloor(state, engine, floor, folded);
 }
 BENCHMARK(BM_ReceiptUnaudit)->ArgName("neighbours")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
@@ -326,14 +348,8 @@ void BM_GoodsSearchKeystroke(benchmark::State &state)
                               .toString()
                               .left(int(state.range(0)));
     qint64 rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q = SearchGoods(c.session, typed, kGoodsPickerRows + 1);
-        rows = 0;
-        while (q.next()) {
-            benchmark::DoNotOptimize(q.value(0).toString());
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows = bench::pickerSearch(c.session, typed);
     state.SetLabel(typed.toStdString());
     state.counters["rows"] = double(rows);
 }
@@ -395,6 +411,7 @@ struct Run
     double shownMs = 0; // from the start to the awaited window
     double wallMs = 0;  // from the start to the end of the process
     double peakMb = 0;  // the child's peak resident memory (VmHWM)
+    double anonMb = 0;  // its own memory when the window showed (RssAnon: not the mapped file's pages)
 };
 
 // Starts the program offscreen on the large database with a hidden bench option and waits for it.
@@ -464,13 +481,16 @@ Run runProgram(const QStringList &arguments)
     const int hwm = text.indexOf("hwm ");
     if (hwm >= 0)
         r.peakMb = text.mid(hwm + 4).trimmed().split(' ').first().toDouble() / 1024.0;
+    const int anon = text.indexOf("anon ");
+    if (anon >= 0)
+        r.anonMb = text.mid(anon + 5).trimmed().split(' ').first().toDouble() / 1024.0;
     return r;
 }
 
 void measureProgram(benchmark::State &state, const QStringList &arguments)
 {
     large();
-    double wall = 0, peak = 0;
+    double wall = 0, peak = 0, own = 0;
     for (auto _ : state) {
         Run r;
         try {
@@ -482,9 +502,11 @@ void measureProgram(benchmark::State &state, const QStringList &arguments)
         state.SetIterationTime(r.shownMs / 1000);
         wall += r.wallMs;
         peak = std::max(peak, r.peakMb);
+        own = std::max(own, r.anonMb);
     }
     state.counters["wall_ms"] = wall / double(state.iterations());
     state.counters["peak_MB"] = peak;
+    state.counters["anon_MB"] = own;
 }
 
 // Start to the login dialog as shipped: includes the start-up panel, shown 1.5 s by design.

@@ -147,6 +147,18 @@ void loginAsAdmin()
     who.userName = QStringLiteral("系统管理员");
 }
 
+qint64 pickerSearch(Session &session, const QString &typed)
+{
+    QSqlQuery q = SearchGoods(session, typed, kGoodsPickerRows + 1);
+    qint64 rows = 0;
+    QString code;
+    while (q.next()) {
+        code = q.value(0).toString();
+        ++rows;
+    }
+    return rows;
+}
+
 void openCompany(Session &session, const ConnectionSettings &settings)
 {
     session.open(settings);

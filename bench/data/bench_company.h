@@ -57,6 +57,10 @@ QString accountName(int a);           // 现金, 工商银行, 建设银行
 inline constexpr int kAccounts = 3;
 inline constexpr int kSalespeople = 20;
 
+// The goods search as the goods picker runs it on a keystroke: the rows it lists are read (at most
+// kGoodsPickerRows, and one more to know there are more). Returns how many there were.
+qint64 pickerSearch(Session &session, const QString &typed);
+
 // A SQLite file (PostgreSQL: ConnectionSettings::postgres).
 ConnectionSettings sqliteSettings(const QString &file);
 

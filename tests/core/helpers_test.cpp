@@ -93,6 +93,12 @@ TEST_F(HelpersTest, SearchGoodsNeverFindsRetiredGoods)
     EXPECT_EQ(codes(QStringLiteral("gz")), QStringList{QStringLiteral("B01")}); // ASCII case ignored on every engine
     EXPECT_EQ(codes(QStringLiteral("B02")), QStringList{});
     EXPECT_EQ(codes(QStringLiteral("6901234")), QStringList{QStringLiteral("B01")});
+    // The picker's search, with a limit, takes another path for one or two characters.
+    QStringList limited;
+    QSqlQuery q = SearchGoods(db(), QStringLiteral("gz"), kGoodsPickerRows + 1);
+    while (q.next())
+        limited << q.value(0).toString();
+    EXPECT_EQ(limited, QStringList{QStringLiteral("B01")});
 }
 
 // From three characters on the search is answered by an index on SQLite: it must find what a

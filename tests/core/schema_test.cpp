@@ -57,3 +57,20 @@ TEST_F(SchemaTest, RefusesADatabaseFromANewerProgram)
     db().execute(QStringLiteral("update tavomi_schema set version=?"), {schema::kVersion + 1});
     EXPECT_ANY_THROW(schema::ensure(db()));
 }
+
+// The goods search has its trigram index on either engine; a PostgreSQL server without pg_trgm
+// leaves the plain search and a note in the log instead.
+TEST_F(SchemaTest, GoodsSearchHasItsTrigramIndexOrSaysWhyNot)
+{
+    schema::ensure(db()); // a second start changes nothing
+    const QString note = QStringLiteral("数据库服务器没有可用的pg_trgm扩展,商品查询不使用三元组索引");
+    if (!db().isPostgres()) {
+        EXPECT_TRUE(db().hasTable(schema::kGoodsSearchTable));
+        return;
+    }
+    const bool available = db().exists(QStringLiteral("select 1 from pg_available_extensions where name='pg_trgm'"));
+    EXPECT_EQ(db().exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
+                          {schema::kGoodsTrigramIndex}),
+              available);
+    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容=?"), {note}), available ? 0 : 2);
+}

@@ -3,6 +3,10 @@
 #include "common/transaction.h"
 #include "support/test_db.h"
 
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
 #include <optional>
 
 using namespace tavomi;
@@ -148,5 +152,53 @@ TEST_F(SessionTest, LockedDatabaseIsATransientError)
         FAIL() << "the second writer got the lock";
     } catch (const DbError &e) {
         EXPECT_TRUE(e.transient()) << e.message().toStdString();
+    }
+}
+
+// Every company file is opened with the same settings, whatever the file was made with; a new
+// file also takes the page size, an existing one keeps its own.
+TEST(SqliteSettingsTest, OpenedFilesReportTheChosenSettings)
+{
+    if (test::usingPostgres())
+        GTEST_SKIP() << "settings of the embedded engine";
+    QTemporaryDir dir;
+    const QString older = QDir(dir.path()).filePath(QStringLiteral("older.db"));
+    {
+        // A file written elsewhere with other settings: 8 KB pages and a rollback journal.
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(older);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_size=8192")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create table t(a)")));
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+
+    const struct
+    {
+        const char *file;
+        QString pageSize;
+    } files[] = {{"new.db", QStringLiteral("4096")}, {"older.db", QStringLiteral("8192")}};
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.file);
+        ConnectionSettings cs;
+        cs.sqliteFile = QDir(dir.path()).filePath(QString::fromLatin1(f.file));
+        Session s(QStringLiteral("settings"));
+        s.open(cs);
+        s.execute(QStringLiteral("create table if not exists t(a)"));
+        const QList<std::pair<QString, QString>> expected = {
+            {QStringLiteral("page_size"), f.pageSize},         {QStringLiteral("journal_mode"), QStringLiteral("wal")},
+            {QStringLiteral("synchronous"), QStringLiteral("1")}, {QStringLiteral("cache_size"), QStringLiteral("-65536")},
+            {QStringLiteral("mmap_size"), QStringLiteral("2147418112")}, {QStringLiteral("temp_store"), QStringLiteral("2")},
+            {QStringLiteral("wal_autocheckpoint"), QStringLiteral("10000")}};
+        for (const auto &[pragma, value] : expected)
+            EXPECT_EQ(s.scalar(QStringLiteral("PRAGMA ") + pragma).toString(), value) << pragma.toStdString();
+        // A second workstation opening the same file gets them too.
+        Session other(QStringLiteral("settings-other"));
+        other.open(cs);
+        EXPECT_EQ(other.scalar(QStringLiteral("PRAGMA mmap_size")).toString(), QStringLiteral("2147418112"));
+        EXPECT_EQ(other.scalar(QStringLiteral("PRAGMA cache_size")).toString(), QStringLiteral("-65536"));
     }
 }

@@ -150,6 +150,21 @@ QString likeEscapeFor(const QString &text)
     return QString();
 }
 
+void addNameContains(const Session &session, QString &sql, QVariantList &values, const QString &table, const QString &column,
+                     const QString &text)
+{
+    const QString needle = text.trimmed();
+    if (needle.isEmpty())
+        return;
+    // A loose index scan: each step seeks the next name after the one before. A few thousand
+    // names cost a few thousand seeks, however many rows each name has.
+    sql += QStringLiteral(" and %1 in (with recursive names(n) as (select min(%1) from %2 union all "
+                          "select (select min(%1) from %2 where %1>n) from names where n is not null) "
+                          "select n from names where n %3 ?%4)")
+               .arg(column, table, likeOperator(session), likeEscapeFor(needle));
+    values << containsPattern(needle);
+}
+
 QString startsWithPattern(const QString &text)
 {
     return escapeLike(text) + QLatin1Char('%');
@@ -177,8 +192,16 @@ QSqlQuery SearchGoods(Session &session, const QString &text, int limit)
     // without one, reading the table once and sorting what matched beats fetching every row
     // through the index (SQLite's unary + keeps the index out of it).
     const QString order = session.isSqlite() && limit <= 0 ? QStringLiteral("+条码") : QStringLiteral("条码");
-    return session.run(columns + QStringLiteral("and (条码 %1 or 品名 %1 or 编码 %1 or 备注=?) order by %2").arg(like, order) + limitSql,
-                       {pattern, pattern, pattern, text});
+    const QString match = QStringLiteral("(条码 %1 or 品名 %1 or 编码 %1 or 备注=?)").arg(like);
+    if (session.isPostgres() && limit > 0 && needle.toUcs4().size() < 3) {
+        // PostgreSQL tests a condition on the index's own entries only in an index-only scan:
+        // the codes come from walking the index alone, then those goods are read (a quarter of
+        // the time of testing each goods row as the walk reaches it).
+        return session.run(columns + QStringLiteral("and 编码 in (select 编码 from 商品 where %1 and %2 order by 条码%3) order by 条码")
+                                         .arg(kActiveGoods, match, limitSql),
+                           {pattern, pattern, pattern, text});
+    }
+    return session.run(columns + QStringLiteral("and %1 order by %2").arg(match, order) + limitSql, {pattern, pattern, pattern, text});
 }
 
 } // namespace tavomi

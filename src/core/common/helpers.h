@@ -50,4 +50,11 @@ inline const QString kLikeEscape = QStringLiteral(" escape '!'");
 // the backslash), else nothing: the escape clause makes a pass over a large table a third slower.
 QString likeEscapeFor(const QString &text);
 
+// Appends " and <column> <like> ?" for the text typed into a name box (nothing when it is blank),
+// for a name column of a large table that leads an index (the customer of the receivables): the
+// table's distinct names are walked by one index step each and matched, and the rows are then
+// found by name, instead of matching every row. The same rows as a plain "contains" filter.
+void addNameContains(const Session &session, QString &sql, QVariantList &values, const QString &table, const QString &column,
+                     const QString &text);
+
 } // namespace tavomi

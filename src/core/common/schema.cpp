@@ -2,6 +2,8 @@
 
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/helpers.h"
+#include "common/identity.h"
 #include "common/permissions.h"
 #include "common/session.h"
 #include "common/transaction.h"
@@ -390,6 +392,55 @@ void ensureGoodsSearch(Session &session)
     session.execute(QStringLiteral("insert into 商品检索(商品检索) values('rebuild')"));
 }
 
+// The schema that holds pg_trgm, installing the extension when the server offers it and the user
+// may: in public, so that every company schema of the database shares it, else in the current
+// schema. Empty when it cannot be had. A failed attempt is undone to its savepoint, so the
+// surrounding transaction goes on.
+QString trigramSchema(Session &session)
+{
+    const auto installed = [&session] {
+        return session.scalar(QStringLiteral("select n.nspname from pg_extension e join pg_namespace n on n.oid=e.extnamespace "
+                                             "where e.extname='pg_trgm'"))
+            .toString();
+    };
+    if (const QString ns = installed(); !ns.isEmpty())
+        return ns;
+    if (!session.exists(QStringLiteral("select 1 from pg_available_extensions where name='pg_trgm'")))
+        return QString();
+    const QString current = session.scalar(QStringLiteral("select current_schema()")).toString();
+    for (const QString &target : {QStringLiteral("public"), current}) {
+        if (target.isEmpty())
+            continue;
+        session.execute(QStringLiteral("savepoint tavomi_trgm"));
+        try {
+            session.execute(QStringLiteral("create extension if not exists pg_trgm schema %1").arg(session.quoteName(target)));
+            session.execute(QStringLiteral("release savepoint tavomi_trgm"));
+            // Another workstation may have installed it elsewhere in the meantime.
+            return installed();
+        } catch (const DbError &) {
+            session.execute(QStringLiteral("rollback to savepoint tavomi_trgm"));
+            session.execute(QStringLiteral("release savepoint tavomi_trgm"));
+        }
+    }
+    return QString();
+}
+
+// PostgreSQL: a trigram index over 条码, 品名 and 编码 answers the goods search's "ilike" from three
+// characters on. Without pg_trgm the search compares every goods, and the log says so.
+void ensurePgGoodsSearch(Session &session)
+{
+    if (session.exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
+                       {kGoodsTrigramIndex}))
+        return;
+    const QString ns = trigramSchema(session);
+    if (ns.isEmpty()) {
+        logAction(session, kLogGeneral, QStringLiteral("数据库服务器没有可用的pg_trgm扩展,商品查询不使用三元组索引"));
+        return;
+    }
+    const QString ops = session.quoteName(ns) + QStringLiteral(".gin_trgm_ops");
+    session.execute(QStringLiteral("create index %1 on 商品 using gin (条码 %2,品名 %2,编码 %2)").arg(kGoodsTrigramIndex, ops));
+}
+
 bool ensure(Session &session)
 {
     const bool fresh = !session.hasTable(QStringLiteral("权限密码"));
@@ -424,6 +475,8 @@ bool ensure(Session &session)
     }
     if (session.isSqlite())
         ensureGoodsSearch(session);
+    else if (session.isPostgres())
+        ensurePgGoodsSearch(session);
     if (fresh)
         seed(session);
     if (version < kVersion) {

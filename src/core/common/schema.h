@@ -32,8 +32,10 @@ struct Table
 const QList<Table> &tables();
 const Table *findTable(const QString &name);
 
-// The trigram index of the goods search (SQLite only).
+// The trigram index of the goods search: an FTS5 table on SQLite, a pg_trgm index on PostgreSQL
+// (when the server has the extension).
 inline const QString kGoodsSearchTable = QStringLiteral("商品检索");
+inline const QString kGoodsTrigramIndex = QStringLiteral("ix_商品_检索");
 
 // Names the schema itself uses; a warehouse may not take one of them as its stock table.
 QStringList reservedNames();

@@ -133,14 +133,7 @@ void Session::open(const ConnectionSettings &settings)
         throw DbError(text);
     }
     if (settings.isSqlite()) {
-        // Switching the journal needs the database to itself: only when it is not WAL yet, so a
-        // workstation can open while another one writes.
-        if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            run(QStringLiteral("PRAGMA journal_mode=WAL"));
-        run(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        run(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        // The stock tables of a large company are read row by row during postings: keep them in memory.
-        run(QStringLiteral("PRAGMA cache_size=-65536"));
+        applySqliteSettings();
     } else if (settings.isPostgres()) {
         run(QStringLiteral("SET client_encoding TO 'UTF8'"));
         const QString schema = scalar(QStringLiteral("select current_schema()")).toString();
@@ -149,6 +142,36 @@ void Session::open(const ConnectionSettings &settings)
     }
     m_depth = 0;
     m_rollbackOnly = false;
+}
+
+// The connection settings of a company file, chosen for a database of 0.5–2 GB on a workstation
+// with a few GB of memory and measured on the generated large company (bench_large):
+// - page_size 4096 for a new file: an audit changes stock rows spread over the whole catalogue,
+//   and every changed page goes to the log whole; 8 KB and 16 KB pages made that audit slower.
+// - cache_size 64 MB: the pages a command changes stay in memory until it commits (2 MB made a
+//   spread audit 10–20% slower, 256 MB gained nothing).
+// - mmap_size 2 GB (the library's limit): pages are read straight from the mapped file, shared
+//   with the system's file cache, instead of being copied into the page cache of each program.
+// - temp_store MEMORY: a sort of a million rows takes half the time it takes through temporary
+//   files; the memory is given back when the statement ends.
+// - wal_autocheckpoint 10000 pages (40 MB): each checkpoint copies the log into the file and
+//   syncs both, which on its own cost 150 ms; checkpointing after every 1000 pages made every
+//   large audit pay it, and a longer log writes a page changed by several commands only once.
+void Session::applySqliteSettings()
+{
+    // The page size is fixed when the first page is written: only a new file takes it.
+    if (scalar(QStringLiteral("PRAGMA page_count")).toLongLong() == 0)
+        run(QStringLiteral("PRAGMA page_size=%1").arg(kSqlitePageSize));
+    // Switching the journal needs the database to itself: only when it is not WAL yet, so a
+    // workstation can open while another one writes.
+    if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        run(QStringLiteral("PRAGMA journal_mode=WAL"));
+    run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    run(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    run(QStringLiteral("PRAGMA cache_size=-%1").arg(kSqliteCacheKiB));
+    run(QStringLiteral("PRAGMA mmap_size=%1").arg(kSqliteMmapBytes));
+    run(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    run(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kSqliteCheckpointPages));
 }
 
 void Session::close()

@@ -72,12 +72,20 @@ public:
     static void setCurrent(Session *session);
 
 private:
+    void applySqliteSettings();
+
     QString m_name;
     ConnectionSettings m_settings;
     int m_depth = 0;
     QHash<QString, QSqlQuery *> m_cache;
     bool m_rollbackOnly = false;
 };
+
+// The connection settings every SQLite company file is opened with (session.cpp tells why).
+inline constexpr int kSqlitePageSize = 4096;             // of a new file
+inline constexpr int kSqliteCacheKiB = 65536;            // 64 MB page cache
+inline constexpr qint64 kSqliteMmapBytes = 0x7fff0000;   // map up to 2 GB of the file
+inline constexpr int kSqliteCheckpointPages = 10000;     // fold the log into the file at 40 MB
 
 // A typed NULL text value for binding.
 QVariant nullText();

@@ -96,14 +96,20 @@ private:
         QTimer::singleShot(0, qApp, [] {
             timespec t{};
             clock_gettime(CLOCK_MONOTONIC, &t);
-            // The peak resident memory of this program image (the parent's pages before exec are not in it).
-            QByteArray hwm;
+            // The peak resident memory of this program image (the parent's pages before exec are not
+            // in it), and its own memory now: resident pages not backed by a file (the mapped database
+            // file's pages are shared with the system's file cache).
+            QByteArray hwm, anon;
             QFile status(QStringLiteral("/proc/self/status"));
             if (status.open(QIODevice::ReadOnly))
-                for (const QByteArray &line : status.readAll().split('\n'))
+                for (const QByteArray &line : status.readAll().split('\n')) {
                     if (line.startsWith("VmHWM:"))
                         hwm = line.mid(6).trimmed();
-            std::printf("shown %lld\nhwm %s\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec, hwm.constData());
+                    else if (line.startsWith("RssAnon:"))
+                        anon = line.mid(8).trimmed();
+                }
+            std::printf("shown %lld\nhwm %s\nanon %s\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec,
+                        hwm.constData(), anon.constData());
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/error.h"
+#include "common/helpers.h"
 #include "common/identity.h"
 #include "common/messages.h"
 #include "common/permissions.h"
@@ -237,7 +238,7 @@ void ItemListForm::runQuery()
                       .arg(d.itemPartner, d.itemCode, d.itemDue, d.itemAmount, d.itemSettled, d.itemOwed, d.itemTable);
     QVariantList values = {dateText(m_from), dateText(m_to)};
     addContains(sql, values, QStringLiteral("订单号"), m_order->text());
-    addContains(sql, values, d.itemPartner, m_partner->text());
+    addNameContains(Session::current(), sql, values, d.itemTable, d.itemPartner, m_partner->text());
     addContains(sql, values, QStringLiteral("处理单据"), m_bill->text());
     if (m_state->currentIndex() > 0) {
         sql += QStringLiteral(" and 付清状态=?");
