@@ -17,7 +17,7 @@ namespace imports {
 
 // A column the import wizard offers: the caption the user sees (the master form's caption
 // where it differs from the column's name) and the table column it is written to (empty for a
-// value that has no column of its own, such as the goods' specification).
+// value that has no column of its own, such as the goods' 规格, its size or grade).
 struct ImportColumn
 {
     QString caption;

@@ -12,7 +12,7 @@ namespace tavomi::imports {
 namespace {
 
 const QString kGoodsTable = QStringLiteral("商品");
-const QString kSpecCaption = QStringLiteral("规格");
+const QString kGradeCaption = QStringLiteral("规格");
 
 // The offered columns: the table's columns in their order, less the excluded ones, some shown
 // under the caption the master form gives them.
@@ -118,9 +118,9 @@ GoodsImportRule::GoodsImportRule()
         excluded << priceLevelColumns();
         d.offered = offeredColumns(kGoodsTable, excluded,
                                    {{QStringLiteral("公司名"), QStringLiteral("供应商")}, {QStringLiteral("备注"), QStringLiteral("条形码")}});
-        // The specification has no column of its own: it is appended to the name.
-        d.offered.insert(1, {kSpecCaption, QString()});
-        d.preset = {QStringLiteral("品名"), QStringLiteral("单位"), kSpecCaption};
+        // 规格 (size or grade) has no column of its own: it is appended to the name.
+        d.offered.insert(1, {kGradeCaption, QString()});
+        d.preset = {QStringLiteral("品名"), QStringLiteral("单位"), kGradeCaption};
         d.presetText = QStringLiteral("对不起，品名,单位和规格是必须的!");
         d.valueRequired = {QStringLiteral("品名"), QStringLiteral("单位")};
         d.note = QStringLiteral("<<-Excel 表格中的列要与这里面的列相对应,并且排列顺序都不能错，才能导入正确的资料.     "
@@ -164,12 +164,12 @@ QString GoodsImportRule::supplierCode(Session &session, const QString &supplierN
 ImportRule::Action GoodsImportRule::prepare(Session &session, const RowValues &values, PreparedRow &row, QString *note)
 {
     const QString name = values.value(QStringLiteral("品名"));
-    const QString spec = values.value(kSpecCaption);
-    const QString fullName = name + spec;
+    const QString grade = values.value(kGradeCaption);
+    const QString fullName = name + grade;
     QString problem = textProblem(QStringLiteral("品名"), fullName);
     if (!problem.isEmpty())
         throw RowRefused(problem);
-    const QString shorthand = ShorthandCode(name) + ShorthandCode(spec);
+    const QString shorthand = ShorthandCode(name) + ShorthandCode(grade);
     QSqlQuery &found = session.runCached(QStringLiteral("select 1 from 商品 where 条码=? and 品名=?"), {shorthand, fullName});
     if (found.next())
         return Action::Skip;

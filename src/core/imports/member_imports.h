@@ -29,7 +29,7 @@ private:
     QList<Fixed> m_fixed;
 };
 
-// Goods: the name is the name and the specification together, the code is the category prefix
+// Goods: the name is the name and the 规格 (size or grade) together, the code is the category prefix
 // and the shorthand code of both, the unit a single unit of ratio 1; each new goods gets its zero
 // stock rows in 库存, 库存2 and every warehouse. A goods whose shorthand code and name are
 // stored already is skipped; a code another goods holds gets a number appended (0100GZ500g2).

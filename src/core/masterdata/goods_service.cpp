@@ -106,7 +106,7 @@ bool hasStock(Session &session, const QString &code)
     return false;
 }
 
-// The unit columns a change writes: the stored ones while the specification text stays, else
+// The unit columns a change writes: the stored ones while the 规格 text (size or grade) stays, else
 // the new scheme, whose largest unit must be the stored 大包装 (a change never writes 大包装).
 UnitFields changedUnits(Session &session, const GoodsInput &in, const QVariantMap &stored)
 {

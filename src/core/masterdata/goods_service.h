@@ -84,7 +84,7 @@ void validateNewGoods(Session &session, const GoodsInput &input);
 QString addGoods(Session &session, const GoodsInput &input);
 
 // A change keeps 大包装: a new unit scheme keeps the stored largest unit, and is refused while
-// the goods has stock or occurs in a bill (unitSchemeLockReason). An unchanged specification text
+// the goods has stock or occurs in a bill (unitSchemeLockReason). An unchanged 规格 text (size or grade)
 // keeps every stored unit column. Throws FieldError naming the box to fix.
 void validateGoodsChange(Session &session, const GoodsInput &input);
 void changeGoods(Session &session, const GoodsInput &input);
