@@ -102,14 +102,15 @@ BankAccessForm::BankAccessForm(QWidget *parent)
     m_grid->setRowColors(auditedRowColors(QStringLiteral("审核状态")));
     m_grid->sortBy(QStringLiteral("单据"), Qt::AscendingOrder);
 
-    auto *close = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("退出管理"));
-    auto *refresh = makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("刷新下面条件记录"));
-    auto *add = makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("新增单据"));
-    auto *modify = makeButton(this, QStringLiteral("BitBtn4"), QStringLiteral("修改单据"));
-    auto *remove = makeButton(this, QStringLiteral("BitBtn5"), QStringLiteral("删除当前记录"));
-    auto *print = makeButton(this, QStringLiteral("BitBtn6"), QStringLiteral("打印预览"));
-    auto *exportButton = makeButton(this, QStringLiteral("BitBtn7"), QStringLiteral("导出EXCEL"));
-    m_audit = makeButton(this, QStringLiteral("BitBtn8"), QStringLiteral("审核记录"));
+    const AuditedListButtons buttons = makeAuditedListButtons(this);
+    auto *close = buttons.close;
+    auto *refresh = buttons.refresh;
+    auto *add = buttons.add;
+    auto *modify = buttons.modify;
+    auto *remove = buttons.remove;
+    auto *print = buttons.print;
+    auto *exportButton = buttons.exportButton;
+    m_audit = buttons.audit;
     layOutList(this,
                {{{QStringLiteral("日期"), m_from}, {QStringLiteral("至"), m_to}, {QStringLiteral("账户"), m_account},
                  {QStringLiteral("转账类型"), m_out}, {{}, in}, {QStringLiteral("审核标志"), m_audited}, {QStringLiteral("备注"), m_remark}}},

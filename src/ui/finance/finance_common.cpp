@@ -55,6 +55,18 @@ QPushButton *makeButton(QWidget *parent, const QString &objectName, const QStrin
     return b;
 }
 
+AuditedListButtons makeAuditedListButtons(QWidget *form)
+{
+    return {makeButton(form, QStringLiteral("BitBtn1"), QStringLiteral("退出管理")),
+            makeButton(form, QStringLiteral("BitBtn2"), QStringLiteral("刷新下面条件记录")),
+            makeButton(form, QStringLiteral("BitBtn3"), QStringLiteral("新增单据")),
+            makeButton(form, QStringLiteral("BitBtn4"), QStringLiteral("修改单据")),
+            makeButton(form, QStringLiteral("BitBtn5"), QStringLiteral("删除当前记录")),
+            makeButton(form, QStringLiteral("BitBtn6"), QStringLiteral("打印预览")),
+            makeButton(form, QStringLiteral("BitBtn7"), QStringLiteral("导出EXCEL")),
+            makeButton(form, QStringLiteral("BitBtn8"), QStringLiteral("审核记录"))};
+}
+
 void setAmountInput(QLineEdit *edit, bool allowMinus)
 {
     const QString pattern = allowMinus ? QStringLiteral("-?[0-9]*\\.?[0-9]*") : QStringLiteral("[0-9]*\\.?[0-9]*");

@@ -32,6 +32,12 @@ RowColoring auditedRowColors(const QString &flagColumn);
 QDateEdit *makeDateEdit(QWidget *parent, const QString &objectName, const QDate &date = {});
 QLineEdit *makeEdit(QWidget *parent, const QString &objectName, const QString &text = {});
 QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &text);
+// The toolbar of the audited money lists (other income and expense, bank transfers), BitBtn1…8.
+struct AuditedListButtons
+{
+    QPushButton *close, *refresh, *add, *modify, *remove, *print, *exportButton, *audit;
+};
+AuditedListButtons makeAuditedListButtons(QWidget *form);
 // Amount fields: digits, one decimal point (and a leading minus where allowed).
 void setAmountInput(QLineEdit *edit, bool allowMinus = false);
 QString dateText(const QDateEdit *edit);

@@ -149,14 +149,15 @@ OtherMoneyListForm::OtherMoneyListForm(const OtherMoneyForms &forms, QWidget *pa
     m_grid->setRowColors(auditedRowColors(QStringLiteral("审核状态")));
     m_grid->sortBy(QStringLiteral("编码"), Qt::AscendingOrder);
 
-    auto *close = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("退出管理"));
-    auto *refresh = makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("刷新下面条件记录"));
-    auto *add = makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("新增单据"));
-    auto *modify = makeButton(this, QStringLiteral("BitBtn4"), QStringLiteral("修改单据"));
-    auto *remove = makeButton(this, QStringLiteral("BitBtn5"), QStringLiteral("删除当前记录"));
-    auto *print = makeButton(this, QStringLiteral("BitBtn6"), QStringLiteral("打印预览"));
-    auto *exportButton = makeButton(this, QStringLiteral("BitBtn7"), QStringLiteral("导出EXCEL"));
-    m_audit = makeButton(this, QStringLiteral("BitBtn8"), QStringLiteral("审核记录"));
+    const AuditedListButtons buttons = makeAuditedListButtons(this);
+    auto *close = buttons.close;
+    auto *refresh = buttons.refresh;
+    auto *add = buttons.add;
+    auto *modify = buttons.modify;
+    auto *remove = buttons.remove;
+    auto *print = buttons.print;
+    auto *exportButton = buttons.exportButton;
+    m_audit = buttons.audit;
     m_unaudit = makeButton(this, QStringLiteral("BitBtn9"), QStringLiteral("反审核记录"));
     layOutList(this,
                {{{d.dateColumn, m_from}, {QStringLiteral("至"), m_to}, {d.itemColumn, m_item}, {QStringLiteral("审核标志"), m_state},
