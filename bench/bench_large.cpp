@@ -12,6 +12,7 @@
 #include "common/helpers.h"
 #include "common/identity.h"
 #include "common/session.h"
+#include "common/statement.h"
 #include "documents/bill_store.h"
 #include "documents/sales_rules.h"
 #include "finance/settlement.h"
@@ -150,11 +151,11 @@ void floorSave(Session &s, const Bill &b, const QString &number)
                QStringLiteral("系统管理员")});
     for (const BillLine &l : b.lines) {
         const double factor = l.unit == QStringLiteral("件") ? 24 : 1;
-        s.runCached(QStringLiteral("insert into 进货子(序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价) "
+        s.executeCached(QStringLiteral("insert into 进货子(序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价) "
                                    "values(?,?,?,' ',?,'',?,?,?,?,0,?,?,?,?,?)"),
                     {QString::number(l.row), number, l.code, l.name, l.price / factor, l.warehouse, l.quantity * factor,
                      l.price * l.quantity, l.unit, l.quantity, 1.0, l.price, l.price / factor});
-        s.runCached(QStringLiteral("update 商品 set 进价=? where 编码=?"), {l.price / factor, l.code});
+        s.executeCached(QStringLiteral("update 商品 set 进价=? where 编码=?"), {l.price / factor, l.code});
     }
     s.commit();
 }
@@ -173,13 +174,19 @@ void floorPost(Session &s, const Bill &b, const QString &number, int direction)
 {
     s.begin();
     s.execute(QStringLiteral("update 进货主 set 审核标志=? where 单号=?"), {direction > 0 ? 1 : 0, number});
+    const QString update = QStringLiteral("update %1 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?");
+    QHash<QString, Statement *> updates; // per table, prepared once
+    for (const QString &t : {QStringLiteral("库存"), QStringLiteral("库存2")})
+        updates.insert(t, &s.statement(update.arg(t)));
+    for (const BillLine &l : b.lines)
+        if (!updates.contains(l.warehouse))
+            updates.insert(l.warehouse, &s.statement(update.arg(s.quoteName(l.warehouse))));
     for (const BillLine &l : b.lines) {
         const double factor = l.unit == QStringLiteral("件") ? 24 : 1;
         const double quantity = direction * l.quantity * factor;
         const double amount = direction * l.price * l.quantity;
-        for (const QString &t : {s.quoteName(l.warehouse), QStringLiteral("库存"), QStringLiteral("库存2")})
-            s.runCached(QStringLiteral("update %1 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?").arg(t),
-                        {quantity, amount, QStringLiteral("1件"), l.code});
+        for (const QString &t : {l.warehouse, QStringLiteral("库存"), QStringLiteral("库存2")})
+            updates.value(t)->execute({quantity, amount, QStringLiteral("1件"), l.code});
     }
     if (direction > 0)
         s.execute(QStringLiteral("insert into 采购应付款表(处理单据,供应商,应付款编码,发生日期,付款日期,应付金额,去零头,已付金额,还欠进货款,付清状态) "

@@ -1,5 +1,6 @@
 #include "common/command.h"
 #include "common/error.h"
+#include "common/statement.h"
 #include "common/transaction.h"
 #include "support/test_db.h"
 
@@ -201,4 +202,75 @@ TEST(SqliteSettingsTest, OpenedFilesReportTheChosenSettings)
         EXPECT_EQ(other.scalar(QStringLiteral("PRAGMA mmap_size")).toString(), QStringLiteral("2147418112"));
         EXPECT_EQ(other.scalar(QStringLiteral("PRAGMA cache_size")).toString(), QStringLiteral("-65536"));
     }
+}
+
+// The statements of the busiest commands bind and read values exactly as the plain statements do:
+// NULL for a null text, '' for an empty one, numbers as numbers.
+TEST_F(SessionTest, CachedStatementsBindAndReadLikePlainOnes)
+{
+    db().execute(QStringLiteral("create table 试值(k integer primary key, t varchar(40), n double precision)"));
+    const QVariant values[] = {QVariant(),           nullText(),          QVariant(QString()), QVariant(QStringLiteral("")),
+                               QStringLiteral("中'文"), QVariant(7),         QVariant(2.5),        QVariant(true),
+                               QVariant(qlonglong(1) << 40), QVariant(QStringLiteral("12.75"))};
+    const QString insert = QStringLiteral("insert into 试值(k,t,n) values(?,?,?)");
+    int key = 0;
+    for (const QVariant &v : values) {
+        SCOPED_TRACE(v.toString().toStdString() + " " + (v.isValid() ? v.typeName() : "invalid"));
+        // A number column takes the numbers, a text column everything else.
+        const bool numeric = v.typeId() != QMetaType::QString && !v.isNull();
+        const QVariant t = numeric ? nullText() : v;
+        const QVariant n = numeric ? v : QVariant(0.0);
+        db().execute(insert, {++key, t, n});
+        EXPECT_EQ(db().executeCached(insert, {++key, t, n}), 1);
+        const QString probe = QStringLiteral("select t is null, t, n from 试值 where k=?");
+        QSqlQuery plain = db().run(probe, {key - 1});
+        ASSERT_TRUE(plain.next());
+        Statement &cached = db().statement(probe);
+        cached.exec({key});
+        ASSERT_TRUE(cached.next());
+        EXPECT_EQ(cached.number(0), plain.value(0).toDouble());
+        EXPECT_EQ(cached.text(1), plain.value(1).toString());
+        EXPECT_EQ(cached.value(1).isNull(), plain.value(1).isNull());
+        EXPECT_EQ(cached.value(2).toDouble(), plain.value(2).toDouble());
+        EXPECT_EQ(cached.number(2), plain.value(2).toDouble());
+        EXPECT_FALSE(cached.next());
+    }
+}
+
+// Rows are counted and read in order; a statement left on a row does not keep the transaction from
+// committing; a refused row is told as the plain statement tells it, and the statement runs on.
+TEST_F(SessionTest, CachedStatementsCountReadAndFail)
+{
+    db().execute(QStringLiteral("create table 试值(k integer primary key, t varchar(40))"));
+    {
+        TransactionGuard tx(db());
+        for (int k = 1; k <= 3; ++k)
+            db().executeCached(QStringLiteral("insert into 试值(k,t) values(?,?)"), {k, QStringLiteral("v%1").arg(k)});
+        EXPECT_EQ(db().executeCached(QStringLiteral("update 试值 set t=t where k>=?"), {2}), 2);
+        Statement &rows = db().statement(QStringLiteral("select k,t from 试值 where k>=? order by k"));
+        rows.exec({1});
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.value(0).toInt(), 1);
+        EXPECT_EQ(rows.text(1), QStringLiteral("v1"));
+        tx.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("试值")), 3);
+
+    const QString insert = QStringLiteral("insert into 试值(k,t) values(?,?)");
+    {
+        TransactionGuard tx(db());
+        try {
+            db().executeCached(insert, {1, QStringLiteral("again")});
+            FAIL() << "a duplicate key was taken";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Duplicate) << e.message().toStdString();
+        }
+    }
+    // Rolled back with its transaction, like any other write.
+    {
+        TransactionGuard tx(db());
+        db().executeCached(insert, {4, QStringLiteral("v4")});
+    }
+    EXPECT_EQ(count(QStringLiteral("试值")), 3);
+    EXPECT_THROW(db().statement(QStringLiteral("select nothing from 不存在的表")), DbError);
 }

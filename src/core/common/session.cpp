@@ -1,6 +1,7 @@
 #include "common/session.h"
 
 #include "common/error.h"
+#include "common/statement.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -21,24 +22,14 @@ QString describe(const QSqlError &e)
     return t.isEmpty() ? QStringLiteral("数据库错误") : t;
 }
 
-// Busy and lock errors of SQLite, serialization failures and deadlocks of PostgreSQL end a
-// command without harm: the transaction is rolled back and the command can run again.
 DbError::Kind classify(const QSqlError &e)
 {
-    const QString code = e.nativeErrorCode();
-    const QString text = e.databaseText() + QLatin1Char(' ') + e.driverText();
-    if (code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("40001")
-        || code == QLatin1String("40P01") || code == QLatin1String("55P03")
-        || text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked")))
-        return DbError::Kind::Transient;
-    if (code == QLatin1String("23505") || text.contains(QLatin1String("UNIQUE constraint failed")))
-        return DbError::Kind::Duplicate;
-    return DbError::Kind::Other;
+    return dbErrorKind(e.nativeErrorCode(), e.databaseText() + QLatin1Char(' ') + e.driverText());
 }
 
 DbError failure(const QSqlError &e, const QString &sql = {})
 {
-    return DbError(sql.isEmpty() ? describe(e) : describe(e) + QStringLiteral("\n") + sql, classify(e));
+    return dbFailure(e, sql);
 }
 } // namespace
 
@@ -68,6 +59,24 @@ bool PendingReads::finishAll()
     for (const auto &r : readers)
         r.second();
     return !readers.isEmpty();
+}
+
+// Busy and lock errors of SQLite, serialization failures and deadlocks of PostgreSQL end a
+// command without harm: the transaction is rolled back and the command can run again.
+DbError::Kind dbErrorKind(const QString &code, const QString &text)
+{
+    if (code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("40001")
+        || code == QLatin1String("40P01") || code == QLatin1String("55P03")
+        || text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked")))
+        return DbError::Kind::Transient;
+    if (code == QLatin1String("23505") || text.contains(QLatin1String("UNIQUE constraint failed")))
+        return DbError::Kind::Duplicate;
+    return DbError::Kind::Other;
+}
+
+DbError dbFailure(const QSqlError &e, const QString &sql)
+{
+    return DbError(sql.isEmpty() ? describe(e) : describe(e) + QStringLiteral("\n") + sql, classify(e));
 }
 
 qint64 companyLockKey(const QString &schema)
@@ -176,8 +185,7 @@ void Session::applySqliteSettings()
 
 void Session::close()
 {
-    qDeleteAll(m_cache);
-    m_cache.clear();
+    clearCache();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -252,16 +260,35 @@ QSqlQuery &Session::runCached(const QString &sql, const QVariantList &values)
     return *q;
 }
 
+Statement &Session::statement(const QString &sql)
+{
+    Statement *st = m_statements.value(sql);
+    if (!st) {
+        st = Statement::prepare(database(), sql).release();
+        m_statements.insert(sql, st);
+    }
+    return *st;
+}
+
+int Session::executeCached(const QString &sql, const QVariantList &values)
+{
+    return statement(sql).execute(values);
+}
+
 void Session::finishCached()
 {
     for (QSqlQuery *q : std::as_const(m_cache))
         q->finish();
+    for (Statement *st : std::as_const(m_statements))
+        st->finish();
 }
 
 void Session::clearCache()
 {
     qDeleteAll(m_cache);
     m_cache.clear();
+    qDeleteAll(m_statements);
+    m_statements.clear();
 }
 
 int Session::execute(const QString &sql, const QVariantList &values) const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/connection_settings.h"
+#include "common/error.h"
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -12,6 +14,8 @@
 #include <functional>
 
 namespace tavomi {
+
+class Statement;
 
 // The one database session of the program. Every statement runs through it,
 // always prepared, every value bound.
@@ -47,6 +51,12 @@ public:
     // For statements run many times in one command (bill lines): prepared once per text and
     // kept until the connection closes. The returned query is positioned before its first row.
     QSqlQuery &runCached(const QString &sql, const QVariantList &values = {});
+    // The same for the statements of the busiest commands (bill lines, postings): bound and run
+    // through the database library itself where it can (statement.h). The statement stays valid
+    // until clearCache() or the connection closes.
+    Statement &statement(const QString &sql);
+    // Runs a statement() that changes rows; the rows changed.
+    int executeCached(const QString &sql, const QVariantList &values = {});
     // Forgets the prepared statements (after tables were created or dropped).
     void clearCache();
     // Lets go of the rows the cached statements still hold (they stay prepared).
@@ -78,6 +88,7 @@ private:
     ConnectionSettings m_settings;
     int m_depth = 0;
     QHash<QString, QSqlQuery *> m_cache;
+    QHash<QString, Statement *> m_statements;
     bool m_rollbackOnly = false;
 };
 
@@ -102,6 +113,11 @@ public:
     // Lets every registered list finish its read; false when none is registered.
     static bool finishAll();
 };
+
+// The error of a failed statement: the driver's text (and the statement), and whether the
+// command may run again (Kind::Transient) or lost a race for a unique value (Kind::Duplicate).
+DbError::Kind dbErrorKind(const QString &nativeCode, const QString &text);
+DbError dbFailure(const QSqlError &e, const QString &sql = {});
 
 // PostgreSQL: every workstation holds this advisory lock, shared, while it is connected to a
 // company (the schema); restoring a backup takes it alone.

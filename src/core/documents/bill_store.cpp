@@ -8,6 +8,7 @@
 #include "common/identity.h"
 #include "common/permissions.h"
 #include "common/session.h"
+#include "common/statement.h"
 #include "common/text_utils.h"
 #include "common/transaction.h"
 #include "documents/stock_ledger.h"
@@ -252,45 +253,45 @@ void BillStore::insertMaster(const Bill &b)
     m_s.execute(QStringLiteral("insert into %1(%2) values(%3)").arg(m_d.masterTable, cols, marks.join(QLatin1Char(','))), v);
 }
 
-void BillStore::insertLine(const Bill &b, const BillLine &line, int row)
+QString BillStore::lineInsertSql() const
+{
+    if (m_d.shape == Shape::StockTake)
+        return QStringLiteral("insert into 盘点子(序号,单号,编码,品名,单位,售价,个数,金额,盘存数量,帐面数量,帐面金额,规格,进价,备注) "
+                              "values(?,?,?,?,?,0,0,?,?,?,?,'0',?,?)");
+    if (isPurchase(m_d)) {
+        const bool completion = m_d.linesCarryCompletion;
+        return QStringLiteral("insert into %1(序号,单号,编码,条码,品名,单位,进价,%2,数量,金额,新进,大单位,件数量,进率,件进价,原进价%3) "
+                              "values(?,?,?,' ',?,'',?,?,?,?,0,?,?,?,?,?%4)")
+            .arg(m_d.lineTable, m_d.lineWarehouseColumn, completion ? QStringLiteral(",完成数量,完成金额") : QString(),
+                 completion ? QStringLiteral(",-1,-1") : QString());
+    }
+    // The sixth column is 售价 (kept 0), or the line's second warehouse where the bill has one.
+    const bool target = !m_d.lineTargetWarehouseColumn.isEmpty();
+    return QStringLiteral("insert into %1(序号,单号,编码,品名,单位,%2,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,成本价,客户编码) "
+                          "values(?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?,?)")
+        .arg(m_d.lineTable, target ? m_d.lineTargetWarehouseColumn : QStringLiteral("售价"));
+}
+
+void BillStore::insertLine(Statement &insert, const Bill &b, const BillLine &line, int row)
 {
     const QString seq = QString::number(row);
     if (m_d.shape == Shape::StockTake) {
         // The counted quantity in the line's unit, the book figures in base units, the gain or loss as text.
-        m_s.runCached(QStringLiteral("insert into 盘点子(序号,单号,编码,品名,单位,售价,个数,金额,盘存数量,帐面数量,帐面金额,规格,进价,备注) "
-                                     "values(?,?,?,?,?,0,0,?,?,?,?,'0',?,?)"),
-                      {seq, b.header.number, line.code, line.name, line.unit, line.amount, line.quantity, line.bookQuantity,
-                       line.bookAmount, line.price, line.note});
+        insert.execute({seq, b.header.number, line.code, line.name, line.unit, line.amount, line.quantity, line.bookQuantity,
+                        line.bookAmount, line.price, line.note});
         return;
     }
     if (isPurchase(m_d)) {
-        QString extra;
-        QVariantList v = {seq, b.header.number, line.code, QStringLiteral(" "), line.name, QString(QLatin1String("")),
-                          line.basePrice,
-                          line.warehouse, line.baseQuantity, line.amount, 0.0, line.unit, line.quantity, line.discount,
-                          line.price, line.costPrice};
-        if (m_d.linesCarryCompletion) {
-            extra = QStringLiteral(",完成数量,完成金额");
-            v << -1.0 << -1.0;
-        }
-        QStringList marks;
-        for (int i = 0; i < v.size(); ++i)
-            marks << QStringLiteral("?");
-        m_s.runCached(QStringLiteral("insert into %1(序号,单号,编码,条码,品名,单位,进价,%2,数量,金额,新进,大单位,件数量,进率,件进价,原进价%3) values(%4)")
-                          .arg(m_d.lineTable, m_d.lineWarehouseColumn, extra, marks.join(QLatin1Char(','))),
-                      v);
+        insert.execute({seq, b.header.number, line.code, line.name, line.basePrice, line.warehouse, line.baseQuantity, line.amount,
+                        line.unit, line.quantity, line.discount, line.price, line.costPrice});
         return;
     }
     // Sales shape: the unit as typed, except that 件 is stored as 个.
     const QString unit = line.unit == QStringLiteral("件") ? QStringLiteral("个") : line.unit;
-    // The sixth column is 售价 (kept 0), or the line's second warehouse where the bill has one.
     const bool target = !m_d.lineTargetWarehouseColumn.isEmpty();
-    m_s.runCached(QStringLiteral("insert into %1(序号,单号,编码,品名,单位,%2,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,成本价,客户编码) "
-                                 "values(?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?,?)")
-                      .arg(m_d.lineTable, target ? m_d.lineTargetWarehouseColumn : QStringLiteral("售价")),
-                  {seq, b.header.number, line.code, line.name, unit, target ? QVariant(line.warehouseIn) : QVariant(0),
-                   line.baseQuantity, line.amount, line.unit, line.quantity,
-                   line.discount, line.price, line.warehouse, line.note, line.costPrice, b.header.partnerCode});
+    insert.execute({seq, b.header.number, line.code, line.name, unit, target ? QVariant(line.warehouseIn) : QVariant(0),
+                    line.baseQuantity, line.amount, line.unit, line.quantity, line.discount, line.price, line.warehouse, line.note,
+                    line.costPrice, b.header.partnerCode});
 }
 
 QString BillStore::versionCondition(const Loaded &loaded, QVariantList *values) const
@@ -337,16 +338,17 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
     StockLedger ledger(m_s);
 
     // Which lines stay: those with the code of an active goods.
+    QStringList codes;
+    for (const BillLine &line : std::as_const(b.lines))
+        codes << line.code.trimmed();
+    const QSet<QString> active = ledger.activeGoods(codes);
     QList<BillLine> kept;
     qint64 totalCents = 0;
     for (BillLine &line : b.lines) {
         if (line.code.trimmed().isEmpty() || line.code.trimmed() == QLatin1String("0"))
             continue;
         line.code = line.code.trimmed();
-        QSqlQuery &activeQuery = m_s.runCached(QStringLiteral("select 1 from 商品 where 编码=? and (淘汰否 is null or 淘汰否<>'是')"), {line.code});
-        const bool active = activeQuery.next();
-        activeQuery.finish(); // a statement left on a row holds SQLite's read snapshot past the commit
-        if (!active) {
+        if (!active.contains(line.code)) {
             ++result.dropped;
             continue;
         }
@@ -394,6 +396,11 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
     }
 
     insertMaster(b);
+    QStringList keptCodes;
+    for (const BillLine &line : std::as_const(kept))
+        keptCodes << line.code;
+    ledger.preloadGoods(keptCodes);
+    Statement &insert = m_s.statement(lineInsertSql());
     for (BillLine &line : kept) {
         const GoodsUnits goods = ledger.units(line.code);
         line.baseQuantity = StockLedger::baseQuantity(goods, line.unit, line.quantity);
@@ -401,10 +408,10 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
         line.basePrice = factor != 0 ? line.price / factor : line.price;
         line.costPrice = goods.cost;
         if (line.name.isEmpty())
-            line.name = m_s.scalar(QStringLiteral("select 品名 from 商品 where 编码=?"), {line.code}).toString();
-        insertLine(b, line, line.row > 0 ? line.row : result.kept + 1);
+            line.name = goods.name;
+        insertLine(insert, b, line, line.row > 0 ? line.row : result.kept + 1);
         if (m_d.updatesCostPrice && line.price > 0)
-            m_s.runCached(QStringLiteral("update 商品 set 进价=? where 编码=?"), {line.basePrice, line.code});
+            m_s.executeCached(QStringLiteral("update 商品 set 进价=? where 编码=?"), {line.basePrice, line.code});
         if (m_d.remembersCustomerPrice && line.price > 0)
             rememberPrice(h.partnerCode.trimmed(), line);
         ++result.kept;
@@ -427,11 +434,10 @@ void BillStore::rememberPrice(const QString &customerCode, const BillLine &line)
 {
     // The customer's last price for the goods, per base unit and before the discount.
     const double basePrice = line.basePrice;
-    if (m_s.runCached(QStringLiteral("update 客户售价 set 最近售价=? where 客户编码=? and 商品编码=?"), {basePrice, customerCode, line.code})
-            .numRowsAffected()
+    if (m_s.executeCached(QStringLiteral("update 客户售价 set 最近售价=? where 客户编码=? and 商品编码=?"), {basePrice, customerCode, line.code})
         > 0)
         return;
-    m_s.runCached(QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) values(?,?,?)"), {line.code, customerCode, basePrice});
+    m_s.executeCached(QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) values(?,?,?)"), {line.code, customerCode, basePrice});
 }
 
 int BillStore::stockShortage(const Bill &b, int index, QString *message)

@@ -10,6 +10,7 @@
 
 namespace tavomi {
 class Session;
+class Statement;
 }
 
 namespace tavomi::docs {
@@ -86,7 +87,9 @@ private:
     QString masterDateColumn() const;
     QString masterTimeColumn() const;
     void insertMaster(const Bill &bill);
-    void insertLine(const Bill &bill, const BillLine &line, int row);
+    // The statement that inserts a line of this kind of bill.
+    QString lineInsertSql() const;
+    void insertLine(Statement &insert, const Bill &bill, const BillLine &line, int row);
     QList<BillLine> savedLines(const QString &number) const;
     void post(const Bill &bill, int direction);
     // Stock take: the warehouse's book figures and each line's gain or loss, worked out at save.

@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/session.h"
+#include "common/statement.h"
 #include "common/text_utils.h"
 
 namespace tavomi::docs {
@@ -38,20 +39,22 @@ StockLedger::StockLedger(Session &session)
 
 namespace {
 
-GoodsUnits readUnits(const QSqlQuery &q, int first)
+GoodsUnits readUnits(const Statement &q, int first)
 {
     GoodsUnits g;
     g.exists = true;
-    g.baseUnitText = q.value(first).toString();
-    g.bigUnit = q.value(first + 1).toString();
-    g.perBig = q.value(first + 2).toDouble();
-    g.packing = q.value(first + 3).toString();
-    g.names = q.value(first + 4).toString();
-    g.cost = q.value(first + 5).toDouble();
+    g.baseUnitText = q.text(first);
+    g.bigUnit = q.text(first + 1);
+    g.perBig = q.number(first + 2);
+    g.packing = q.text(first + 3);
+    g.names = q.text(first + 4);
+    g.cost = q.number(first + 5);
+    g.name = q.text(first + 6);
     return g;
 }
 
-// Bound "in" lists of at most this many codes.
+// Codes are read kChunk at a time through one statement of kChunk marks; the last chunk repeats
+// its last code to fill them (a code twice in an "in" list finds its row once).
 constexpr int kChunk = 200;
 
 QString marks(int n)
@@ -62,6 +65,18 @@ QString marks(int n)
     return m.join(QLatin1Char(','));
 }
 
+QVariantList chunk(const QStringList &codes, int from)
+{
+    QVariantList values;
+    values.reserve(kChunk);
+    const int end = std::min(from + kChunk, int(codes.size()));
+    for (int i = from; i < end; ++i)
+        values << codes.at(i);
+    while (values.size() < kChunk)
+        values << codes.at(end - 1);
+    return values;
+}
+
 } // namespace
 
 GoodsUnits StockLedger::units(const QString &code)
@@ -70,7 +85,8 @@ GoodsUnits StockLedger::units(const QString &code)
     if (it != m_goods.constEnd())
         return *it;
     GoodsUnits g;
-    QSqlQuery &q = m_session.runCached(QStringLiteral("select 单位,大包装,小包装,柜组,换算数,进价 from 商品 where 编码=?"), {code});
+    Statement &q = m_session.statement(QStringLiteral("select 单位,大包装,小包装,柜组,换算数,进价,品名 from 商品 where 编码=?"));
+    q.exec({code});
     if (q.next())
         g = readUnits(q, 0);
     q.finish();
@@ -81,40 +97,68 @@ void StockLedger::preloadGoods(const QStringList &codes)
 {
     QStringList distinct = QStringList(codes);
     distinct.removeDuplicates();
+    if (distinct.isEmpty())
+        return;
+    Statement &q = m_session.statement(
+        QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价,品名 from 商品 where 编码 in (%1)").arg(marks(kChunk)));
     for (int i = 0; i < distinct.size(); i += kChunk) {
-        const QStringList part = distinct.mid(i, kChunk);
-        QVariantList values;
-        for (const QString &c : part)
-            values << c;
-        QSqlQuery q = m_session.run(
-            QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价 from 商品 where 编码 in (%1)").arg(marks(int(part.size()))), values);
+        q.exec(chunk(distinct, i));
         while (q.next())
-            m_goods.insert(q.value(0).toString(), readUnits(q, 1));
+            m_goods.insert(q.text(0), readUnits(q, 1));
     }
 }
 
-void StockLedger::preloadStock(const QString &table, const QStringList &codes)
+void StockLedger::preloadStock(const QString &name, const QStringList &codes)
 {
     // Rows are locked in code order, so two workstations posting the same goods never wait on
     // each other crosswise.
     QStringList distinct = QStringList(codes);
     distinct.removeDuplicates();
     distinct.sort();
-    QHash<QString, double> &known = m_quantities[table];
-    const QString lock = m_session.isPostgres() ? QStringLiteral(" for update") : QString();
+    if (distinct.isEmpty())
+        return;
+    Table &t = table(name);
+    for (const QString &c : std::as_const(distinct))
+        t.known.insert(c, qQNaN());
+    Statement &q = m_session.statement(
+        QStringLiteral("select 编码,数量 from %1 where 编码 in (%2) order by 编码%3").arg(t.quoted, marks(kChunk), forUpdate()));
     for (int i = 0; i < distinct.size(); i += kChunk) {
-        const QStringList part = distinct.mid(i, kChunk);
-        QVariantList values;
-        for (const QString &c : part) {
-            values << c;
-            known.insert(c, qQNaN());
-        }
-        QSqlQuery q = m_session.run(
-            QStringLiteral("select 编码,数量 from %1 where 编码 in (%2) order by 编码%3").arg(quoted(table), marks(int(part.size())), lock),
-            values);
+        q.exec(chunk(distinct, i));
         while (q.next())
-            known.insert(q.value(0).toString(), q.value(1).toDouble());
+            t.known.insert(q.text(0), q.number(1));
     }
+}
+
+QSet<QString> StockLedger::activeGoods(const QStringList &codes)
+{
+    QStringList distinct = QStringList(codes);
+    distinct.removeDuplicates();
+    QSet<QString> out;
+    if (distinct.isEmpty())
+        return out;
+    Statement &q = m_session.statement(
+        QStringLiteral("select 编码 from 商品 where 编码 in (%1) and (淘汰否 is null or 淘汰否<>'是')").arg(marks(kChunk)));
+    for (int i = 0; i < distinct.size(); i += kChunk) {
+        q.exec(chunk(distinct, i));
+        while (q.next())
+            out.insert(q.text(0));
+    }
+    return out;
+}
+
+StockLedger::Table &StockLedger::table(const QString &name)
+{
+    auto it = m_tables.find(name);
+    if (it == m_tables.end()) {
+        it = m_tables.emplace(name, Table()).first;
+        it->second.quoted = quoted(name);
+    }
+    return it->second;
+}
+
+QString StockLedger::forUpdate() const
+{
+    return m_session.isPostgres() ? QStringLiteral(" for update") : QString();
 }
 
 QString StockLedger::quoted(const QString &table) const
@@ -179,30 +223,33 @@ void StockLedger::checkWarehouse(const QString &warehouse, const QString &warnin
     m_checked.insert(warehouse);
 }
 
-void StockLedger::postTable(const QString &table, const GoodsUnits &goods, const QString &code, double quantity,
+void StockLedger::postTable(const QString &name, const GoodsUnits &goods, const QString &code, double quantity,
                             double amount)
 {
-    const QString name = quoted(table);
-    QHash<QString, double> &known = m_quantities[table];
-    auto it = known.find(code);
-    if (it == known.end()) {
-        const QString lock = m_session.isPostgres() ? QStringLiteral(" for update") : QString();
-        QSqlQuery &q = m_session.runCached(QStringLiteral("select 数量 from %1 where 编码=?%2").arg(name, lock), {code});
-        it = known.insert(code, q.next() ? q.value(0).toDouble() : qQNaN());
-        q.finish();
+    Table &t = table(name);
+    auto it = t.known.find(code);
+    if (it == t.known.end()) {
+        if (!t.read)
+            t.read = &m_session.statement(QStringLiteral("select 数量 from %1 where 编码=?%2").arg(t.quoted, forUpdate()));
+        t.read->exec({code});
+        it = t.known.insert(code, t.read->next() ? t.read->number(0) : qQNaN());
+        t.read->finish();
     }
     if (qIsNaN(*it)) {
         // A goods created before the warehouse, or a row lost: start it at zero.
-        m_session.runCached(QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) values(?,?,0,0,?,0,'')").arg(name),
-                            {table, code, Clock::today()});
+        if (!t.create)
+            t.create = &m_session.statement(
+                QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) values(?,?,0,0,?,0,'')").arg(t.quoted));
+        t.create->execute({name, code, Clock::today()});
         *it = 0;
     }
     const double updated = *it + quantity;
     QString package;
     if (goods.perBig != 0)
         package = PackageText(numberText(updated / goods.perBig), goods.packing, goods.names);
-    m_session.runCached(QStringLiteral("update %1 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?").arg(name),
-                        {quantity, amount, package, code});
+    if (!t.add)
+        t.add = &m_session.statement(QStringLiteral("update %1 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?").arg(t.quoted));
+    t.add->execute({quantity, amount, package, code});
     *it = updated;
 }
 
@@ -227,7 +274,7 @@ void StockLedger::zeroWarehouseRow(const QString &warehouse, const QString &code
     checkWarehouse(warehouse, QString());
     m_session.runCached(QStringLiteral("update %1 set 数量=0,金额=0,组合库存='0' where 编码=?").arg(m_session.quoteName(warehouse)),
                         {code});
-    m_quantities[warehouse].remove(code);
+    table(warehouse).known.remove(code);
 }
 
 void StockLedger::rebuildTotal(const QString &code)
@@ -257,7 +304,7 @@ void StockLedger::rebuildTotal(const QString &code)
     QString package;
     if (goods.perBig != 0)
         package = PackageText(numberText(quantity / goods.perBig), goods.packing, goods.names);
-    m_quantities[QStringLiteral("库存")].remove(code);
+    table(QStringLiteral("库存")).known.remove(code);
     const int changed = m_session.execute(QStringLiteral("update 库存 set 数量=?,金额=?,组合库存=? where 编码=?"),
                                           {quantity, amount, package, code});
     if (changed == 0)

@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <QString>
 
+#include <map>
+
 namespace tavomi {
 class Session;
+class Statement;
 }
 
 namespace tavomi::docs {
@@ -22,6 +25,7 @@ struct GoodsUnits
     QString packing;      // 柜组: "1件*12盒*10支"
     QString names;        // 换算数: "件盒支"
     double cost = 0;      // 进价 per base unit
+    QString name;         // 品名
 
     // The base unit name (the first unit name of 单位).
     QString baseUnit() const;
@@ -41,6 +45,8 @@ public:
     // and the current rows of the stock tables. Optional; postings read what is not preloaded.
     void preloadGoods(const QStringList &codes);
     void preloadStock(const QString &table, const QStringList &codes);
+    // The codes among these of goods that exist and are not retired (淘汰否).
+    QSet<QString> activeGoods(const QStringList &codes);
 
     // Quantity of a line in base units.
     static double baseQuantity(const GoodsUnits &goods, const QString &unit, double quantity);
@@ -69,15 +75,25 @@ public:
 
 private:
     void checkWarehouse(const QString &warehouse, const QString &warningWord);
+    // A stock table as this command posts to it.
+    struct Table
+    {
+        QString quoted;
+        // Current 数量 per goods code, as this command has left it; absent: not read yet; NaN: no row.
+        QHash<QString, double> known;
+        Statement *read = nullptr;
+        Statement *create = nullptr;
+        Statement *add = nullptr;
+    };
+    Table &table(const QString &name);
     void postTable(const QString &table, const GoodsUnits &goods, const QString &code, double quantity, double amount);
     QString quoted(const QString &table) const;
+    QString forUpdate() const;
 
     Session &m_session;
     QSet<QString> m_checked;
     QHash<QString, GoodsUnits> m_goods;
-    // Current 数量 per stock table and goods code, as this command has left it; absent: not read yet;
-    // NaN: no row.
-    QHash<QString, QHash<QString, double>> m_quantities;
+    std::map<QString, Table> m_tables;
 };
 
 } // namespace tavomi::docs
