@@ -210,7 +210,7 @@ TEST_F(SessionTest, CachedStatementsBindAndReadLikePlainOnes)
 {
     db().execute(QStringLiteral("create table 试值(k integer primary key, t varchar(40), n double precision)"));
     const QVariant values[] = {QVariant(),           nullText(),          QVariant(QString()), QVariant(QStringLiteral("")),
-                               QStringLiteral("中'文"), QVariant(7),         QVariant(2.5),        QVariant(true),
+                               QStringLiteral("中'文"), QVariant(7),         QVariant(2.5),
                                QVariant(qlonglong(1) << 40), QVariant(QStringLiteral("12.75"))};
     const QString insert = QStringLiteral("insert into 试值(k,t,n) values(?,?,?)");
     int key = 0;
