@@ -125,8 +125,9 @@ public:
     {
         if (!m_onRow || column < 0 || column >= m_columns || sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
             return {};
-        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
-        return QString::fromUtf16(p, sqlite3_column_bytes16(m_stmt, column) / 2);
+        // The file holds UTF-8: Qt's decoder is quicker than the library's conversion to UTF-16.
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
     }
 
     double number(int column) const override

@@ -115,13 +115,8 @@ bool wholeNumber(double v, qint64 *out)
 
 } // namespace
 
-QString PackageText(const QString &quantityInLargestUnits, const QString &packing, const QString &unitNames)
+PackingRatios packingRatios(const QString &packing)
 {
-    bool ok = false;
-    const double q = quantityInLargestUnits.trimmed().toDouble(&ok);
-    if (!ok)
-        return QString();
-
     // "1件*12盒*10支" -> "1/12/10/": digits kept, every other run of characters becomes one "/".
     QString work;
     for (int i = 0; i + 1 < packing.size(); ++i) {
@@ -133,7 +128,21 @@ QString PackageText(const QString &quantityInLargestUnits, const QString &packin
     }
     const QStringList numbers = work.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     auto ratio = [&numbers](int i) -> qint64 { return i < numbers.size() ? numbers.at(i).toLongLong() : 0; };
-    const qint64 n0 = ratio(0), n1 = ratio(1), n2 = ratio(2);
+    return {ratio(0), ratio(1), ratio(2)};
+}
+
+QString PackageText(const QString &quantityInLargestUnits, const QString &packing, const QString &unitNames)
+{
+    return PackageText(quantityInLargestUnits, packingRatios(packing), unitNames);
+}
+
+QString PackageText(const QString &quantityInLargestUnits, const PackingRatios &ratios, const QString &unitNames)
+{
+    bool ok = false;
+    const double q = quantityInLargestUnits.trimmed().toDouble(&ok);
+    if (!ok)
+        return QString();
+    const qint64 n0 = ratios.first, n1 = ratios.second, n2 = ratios.third;
 
     QString out;
     switch (unitNames.size()) {

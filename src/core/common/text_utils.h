@@ -11,6 +11,14 @@ QString MoneyToCapitals(double amount);
 // Package breakdown of a quantity given in largest units, e.g. 2.5 with 1件*12盒*10支 and 件盒支 -> "2件6盒".
 // Empty when the scheme cannot express it (including a ratio of 0).
 QString PackageText(const QString &quantityInLargestUnits, const QString &packing, const QString &unitNames);
+// The same with the numbers of the packing read beforehand (a posting writes one text per stock
+// row of a goods, so its packing is read once).
+struct PackingRatios
+{
+    qint64 first = 0, second = 0, third = 0; // "1件*12盒*10支": 1, 12, 10
+};
+PackingRatios packingRatios(const QString &packing);
+QString PackageText(const QString &quantityInLargestUnits, const PackingRatios &ratios, const QString &unitNames);
 
 // True when the trimmed text is a number within ±1e18.
 bool IsNumberText(const QString &text);

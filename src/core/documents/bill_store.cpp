@@ -179,25 +179,25 @@ QList<BillLine> BillStore::savedLines(const QString &number) const
     const QString extra = purchase ? QStringLiteral(",'' as 备注,0 as 成本价") : QStringLiteral(",备注,成本价");
     const QString in = m_d.lineTargetWarehouseColumn.isEmpty() ? QStringLiteral(",'' as 入库仓库")
                                                                : QLatin1Char(',') + m_d.lineTargetWarehouseColumn;
-    QSqlQuery q = m_s.run(QStringLiteral("select 序号,编码,大单位,件数量,%1,进率,%2,金额,品名,数量%3%4 from %5 where 单号=?")
-                              .arg(m_d.lineWarehouseColumn, price, extra, in, m_d.lineTable)
-                              + lineOrder(),
-                          {number});
+    Statement &q = m_s.statement(QStringLiteral("select 序号,编码,大单位,件数量,%1,进率,%2,金额,品名,数量%3%4 from %5 where 单号=?")
+                                     .arg(m_d.lineWarehouseColumn, price, extra, in, m_d.lineTable)
+                                 + lineOrder());
+    q.exec({number});
     while (q.next()) {
         BillLine line;
         line.row = q.value(0).toInt();
-        line.code = q.value(1).toString();
-        line.unit = q.value(2).toString();
-        line.quantity = q.value(3).toDouble();
-        line.warehouse = q.value(4).toString();
-        line.discount = q.value(5).toDouble();
-        line.price = q.value(6).toDouble();
-        line.amount = q.value(7).toDouble();
-        line.name = q.value(8).toString();
-        line.baseQuantity = q.value(9).toDouble();
-        line.note = q.value(10).toString();
-        line.costPrice = q.value(11).toDouble();
-        line.warehouseIn = q.value(12).toString();
+        line.code = q.text(1);
+        line.unit = q.text(2);
+        line.quantity = q.number(3);
+        line.warehouse = q.text(4);
+        line.discount = q.number(5);
+        line.price = q.number(6);
+        line.amount = q.number(7);
+        line.name = q.text(8);
+        line.baseQuantity = q.number(9);
+        line.note = q.text(10);
+        line.costPrice = q.number(11);
+        line.warehouseIn = q.text(12);
         out.append(line);
     }
     return out;

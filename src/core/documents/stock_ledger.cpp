@@ -223,8 +223,8 @@ void StockLedger::checkWarehouse(const QString &warehouse, const QString &warnin
     m_checked.insert(warehouse);
 }
 
-void StockLedger::postTable(const QString &name, const GoodsUnits &goods, const QString &code, double quantity,
-                            double amount)
+void StockLedger::postTable(const QString &name, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code,
+                            double quantity, double amount)
 {
     Table &t = table(name);
     auto it = t.known.find(code);
@@ -246,7 +246,7 @@ void StockLedger::postTable(const QString &name, const GoodsUnits &goods, const 
     const double updated = *it + quantity;
     QString package;
     if (goods.perBig != 0)
-        package = PackageText(numberText(updated / goods.perBig), goods.packing, goods.names);
+        package = PackageText(numberText(updated / goods.perBig), ratios, goods.names);
     if (!t.add)
         t.add = &m_session.statement(QStringLiteral("update %1 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?").arg(t.quoted));
     t.add->execute({quantity, amount, package, code});
@@ -262,10 +262,11 @@ void StockLedger::postLine(const QString &warehouse, const QString &code, double
         throw Error(QStringLiteral("商品[%1]已经不存在，不能过账").arg(code));
     const double q = direction * baseQuantity;
     const double a = direction * amount;
-    postTable(warehouse, goods, code, q, a);
+    const PackingRatios ratios = packingRatios(goods.packing);
+    postTable(warehouse, goods, ratios, code, q, a);
     if (totalsFollow) {
-        postTable(QStringLiteral("库存"), goods, code, q, a);
-        postTable(QStringLiteral("库存2"), goods, code, q, a);
+        postTable(QStringLiteral("库存"), goods, ratios, code, q, a);
+        postTable(QStringLiteral("库存2"), goods, ratios, code, q, a);
     }
 }
 

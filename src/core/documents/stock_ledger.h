@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QString>
 
+#include "common/text_utils.h"
+
 #include <map>
 
 namespace tavomi {
@@ -86,7 +88,8 @@ private:
         Statement *add = nullptr;
     };
     Table &table(const QString &name);
-    void postTable(const QString &table, const GoodsUnits &goods, const QString &code, double quantity, double amount);
+    void postTable(const QString &table, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code, double quantity,
+                   double amount);
     QString quoted(const QString &table) const;
     QString forUpdate() const;
 
