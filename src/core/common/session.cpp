@@ -281,6 +281,8 @@ void Session::finishCached()
         q->finish();
     for (Statement *st : std::as_const(m_statements))
         st->finish();
+    for (Statement *st : std::as_const(m_plain))
+        st->finish();
 }
 
 void Session::clearCache()
@@ -289,12 +291,34 @@ void Session::clearCache()
     m_cache.clear();
     qDeleteAll(m_statements);
     m_statements.clear();
+    qDeleteAll(m_plain);
+    m_plain.clear();
+}
+
+namespace {
+constexpr int kPlainStatements = 300;
+}
+
+Statement &Session::plain(const QString &sql) const
+{
+    Statement *st = m_plain.value(sql);
+    if (!st) {
+        if (m_plain.size() >= kPlainStatements) {
+            qDeleteAll(m_plain);
+            m_plain.clear();
+        }
+        st = Statement::prepare(database(), sql).release();
+        m_plain.insert(sql, st);
+    }
+    return *st;
 }
 
 int Session::execute(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery q = run(sql, values);
-    return q.numRowsAffected();
+    // Nothing to bind: run it as it is (PostgreSQL cannot prepare DDL or SET).
+    if (values.isEmpty())
+        return run(sql).numRowsAffected();
+    return plain(sql).execute(values);
 }
 
 QVariant Session::scalar(const QString &sql, const QVariantList &values, const QVariant &fallback) const
@@ -307,8 +331,9 @@ QVariant Session::scalar(const QString &sql, const QVariantList &values, const Q
 
 bool Session::exists(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery q = run(sql, values);
-    return q.next();
+    if (values.isEmpty())
+        return run(sql).next();
+    return plain(sql).exists(values);
 }
 
 QString Session::quoteName(const QString &identifier) const

@@ -41,6 +41,7 @@ public:
     bool isPostgres() const { return m_settings.isPostgres(); }
 
     // Prepares the statement, binds the values by position ('?'), executes it.
+    // execute() and exists() keep the statements they prepared for the next call with the same text.
     // Throws DbError on any failure. The query is forward-only.
     QSqlQuery run(const QString &sql, const QVariantList &values = {}) const;
     // Same, for statements that change rows: returns the number of rows affected.
@@ -89,6 +90,11 @@ private:
     int m_depth = 0;
     QHash<QString, QSqlQuery *> m_cache;
     QHash<QString, Statement *> m_statements;
+    // execute() and exists() with values: their statements, prepared once per text; dropped
+    // whole when there are more than kPlainStatements (texts made for one use, such as "in"
+    // lists of any length, would otherwise pile up).
+    Statement &plain(const QString &sql) const;
+    mutable QHash<QString, Statement *> m_plain;
     bool m_rollbackOnly = false;
 };
 

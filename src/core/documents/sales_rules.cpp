@@ -1,6 +1,7 @@
 #include "documents/sales_rules.h"
 
 #include "common/session.h"
+#include "common/statement.h"
 
 #include <QHash>
 
@@ -29,23 +30,24 @@ std::optional<double> salesPrice(Session &s, const QString &goodsCode, const QSt
     const QString customer = customerCode.trimmed();
     const QString column = priceColumnForClass(priceClass);
     // One read of the goods: whether it is active, its 售价 and the price-class column.
-    QSqlQuery &g = s.runCached(QStringLiteral("select 售价,%1 from 商品 where 编码=? and (淘汰否 is null or 淘汰否<>'是')")
-                                  .arg(column.isEmpty() ? QStringLiteral("售价") : column),
-                              {code});
+    Statement &g = s.statement(QStringLiteral("select 售价,%1 from 商品 where 编码=? and (淘汰否 is null or 淘汰否<>'是')")
+                                   .arg(column.isEmpty() ? QStringLiteral("售价") : column));
+    g.exec({code});
     // Each cached read is finished once read: a statement left on a row keeps SQLite's read
     // snapshot open, and the write-ahead log can then never start over (it grows without end).
     if (!g.next()) {
         g.finish();
         return std::nullopt;
     }
-    const double retail = g.value(0).toDouble();
-    const double classPrice = g.value(1).toDouble();
+    const double retail = g.number(0);
+    const double classPrice = g.number(1);
     g.finish();
     if (customer.isEmpty())
         return retail;
     if (useMemory) {
-        QSqlQuery &m = s.runCached(QStringLiteral("select 最近售价 from 客户售价 where 客户编码=? and 商品编码=?"), {customer, code});
-        const std::optional<double> remembered = m.next() ? std::optional<double>(m.value(0).toDouble()) : std::nullopt;
+        Statement &m = s.statement(QStringLiteral("select 最近售价 from 客户售价 where 客户编码=? and 商品编码=?"));
+        m.exec({customer, code});
+        const std::optional<double> remembered = m.next() ? std::optional<double>(m.number(0)) : std::nullopt;
         m.finish();
         if (remembered)
             return remembered;

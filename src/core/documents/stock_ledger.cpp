@@ -53,9 +53,19 @@ GoodsUnits readUnits(const Statement &q, int first)
     return g;
 }
 
-// Codes are read kChunk at a time through one statement of kChunk marks; the last chunk repeats
-// its last code to fill them (a code twice in an "in" list finds its row once).
+// Codes are read at most kChunk at a time, through statements of a few fixed sizes (so each is
+// prepared once); a chunk repeats its last code to fill its statement's marks (a code twice in an
+// "in" list finds its row once).
 constexpr int kChunk = 200;
+constexpr int kChunkSizes[] = {10, 50, kChunk};
+
+int chunkSize(int codes)
+{
+    for (const int size : kChunkSizes)
+        if (codes <= size)
+            return size;
+    return kChunk;
+}
 
 QString marks(int n)
 {
@@ -65,16 +75,32 @@ QString marks(int n)
     return m.join(QLatin1Char(','));
 }
 
-QVariantList chunk(const QStringList &codes, int from)
+// The codes from `from` on, filled up to the size of the statement that reads them.
+QVariantList chunk(const QStringList &codes, int from, int *size)
 {
+    *size = chunkSize(int(codes.size()) - from);
     QVariantList values;
-    values.reserve(kChunk);
-    const int end = std::min(from + kChunk, int(codes.size()));
+    values.reserve(*size);
+    const int end = std::min(from + *size, int(codes.size()));
     for (int i = from; i < end; ++i)
         values << codes.at(i);
-    while (values.size() < kChunk)
+    while (values.size() < *size)
         values << codes.at(end - 1);
     return values;
+}
+
+// Reads the codes chunk by chunk: sql(marks) is the statement for that many marks; row gets each row.
+template <class Sql, class Row>
+void readChunks(Session &session, Sql &&sql, const QStringList &codes, Row &&row)
+{
+    for (int i = 0; i < codes.size(); i += kChunk) {
+        int size = 0;
+        const QVariantList values = chunk(codes, i, &size);
+        Statement &q = session.statement(sql(marks(size)));
+        q.exec(values);
+        while (q.next())
+            row(q);
+    }
 }
 
 } // namespace
@@ -99,13 +125,9 @@ void StockLedger::preloadGoods(const QStringList &codes)
     distinct.removeDuplicates();
     if (distinct.isEmpty())
         return;
-    Statement &q = m_session.statement(
-        QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价,品名 from 商品 where 编码 in (%1)").arg(marks(kChunk)));
-    for (int i = 0; i < distinct.size(); i += kChunk) {
-        q.exec(chunk(distinct, i));
-        while (q.next())
-            m_goods.insert(q.text(0), readUnits(q, 1));
-    }
+    readChunks(
+        m_session, [](const QString &in) { return QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价,品名 from 商品 where 编码 in (%1)").arg(in); },
+        distinct, [this](const Statement &q) { m_goods.insert(q.text(0), readUnits(q, 1)); });
 }
 
 void StockLedger::preloadStock(const QString &name, const QStringList &codes)
@@ -120,13 +142,11 @@ void StockLedger::preloadStock(const QString &name, const QStringList &codes)
     Table &t = table(name);
     for (const QString &c : std::as_const(distinct))
         t.known.insert(c, qQNaN());
-    Statement &q = m_session.statement(
-        QStringLiteral("select 编码,数量 from %1 where 编码 in (%2) order by 编码%3").arg(t.quoted, marks(kChunk), forUpdate()));
-    for (int i = 0; i < distinct.size(); i += kChunk) {
-        q.exec(chunk(distinct, i));
-        while (q.next())
-            t.known.insert(q.text(0), q.number(1));
-    }
+    const QString lock = forUpdate();
+    readChunks(
+        m_session,
+        [&](const QString &in) { return QStringLiteral("select 编码,数量 from ") + t.quoted + QStringLiteral(" where 编码 in (") + in + QStringLiteral(") order by 编码") + lock; },
+        distinct, [&t](const Statement &q) { t.known.insert(q.text(0), q.number(1)); });
 }
 
 QSet<QString> StockLedger::activeGoods(const QStringList &codes)
@@ -136,13 +156,9 @@ QSet<QString> StockLedger::activeGoods(const QStringList &codes)
     QSet<QString> out;
     if (distinct.isEmpty())
         return out;
-    Statement &q = m_session.statement(
-        QStringLiteral("select 编码 from 商品 where 编码 in (%1) and (淘汰否 is null or 淘汰否<>'是')").arg(marks(kChunk)));
-    for (int i = 0; i < distinct.size(); i += kChunk) {
-        q.exec(chunk(distinct, i));
-        while (q.next())
-            out.insert(q.text(0));
-    }
+    readChunks(
+        m_session, [](const QString &in) { return QStringLiteral("select 编码 from 商品 where 编码 in (%1) and (淘汰否 is null or 淘汰否<>'是')").arg(in); },
+        distinct, [&out](const Statement &q) { out.insert(q.text(0)); });
     return out;
 }
 
