@@ -30,6 +30,10 @@ std::function<Query(Session &, const ReportParams &)> keptIn(const QString &resu
 // subroutine call per row as well.)
 inline const QString kGoodsExists = QStringLiteral(" where x.编码 in (select 编码 from 商品)");
 
+// Lines l of goods given away or received free: an amount of 0. The redundant first term lets
+// the engine find them through the small index of lines of an amount of 0 or less.
+inline const QString kFreeLines = QStringLiteral("l.金额<=0 and l.金额=0");
+
 // Audited bills of master m and lines l dated in the range, with the goods filter on l.品名.
 Conditions billConditions(Session &s, const ReportParams &p);
 // The sales filters of the panel on 销售主 m: salesperson, the customer's area and street (only

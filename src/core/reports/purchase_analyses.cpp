@@ -41,7 +41,7 @@ Query supplierSummary(Session &s, const ReportParams &p)
 Query purchasePromotion(Session &s, const ReportParams &p)
 {
     Conditions c = billConditions(s, p);
-    c.add(QStringLiteral("l.金额=0"));
+    c.add(kFreeLines);
     addSupplierSubset(c, p);
     return {QStringLiteral("select x.公司名,x.日期,x.编码,x.进货品名,x.数量,%1 from "
                            "(select m.公司名 as 公司名,m.日期 as 日期,l.编码 as 编码,l.品名 as 进货品名,l.原进价 as 原进价,sum(l.数量) as 数量%2%3 "

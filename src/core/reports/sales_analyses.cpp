@@ -48,7 +48,7 @@ Query grossProfit(Session &s, const ReportParams &p, bool perCustomer)
 
 Query promotionCost(Session &s, const ReportParams &p)
 {
-    const Conditions c = salesLines(s, p, QStringLiteral("l.金额=0"));
+    const Conditions c = salesLines(s, p, kFreeLines);
     return {QStringLiteral("select x.客户名称,x.编码,x.品名,x.数量,%1 from "
                            "(select m.客户名称 as 客户名称,l.品名 as 品名,l.编码 as 编码,l.成本价 as 单位成本,sum(l.数量) as 数量%2%3 "
                            "group by m.客户名称,l.品名,l.编码,l.成本价) x%4")
