@@ -116,7 +116,7 @@ void BM_Analysis(benchmark::State &state, const QString &form, bool twoYears)
         const std::clock_t c0 = std::clock();
         const Query q = runReport(c.session, def, p);
         const std::clock_t c1 = std::clock();
-        grid.setQuery(q.sql, q.values);
+        grid.setQuery(q.sql, q.values, q.kept ? RowOrder::Repeatable : RowOrder::Unknown);
         runCpu = 1000.0 * double(c1 - c0) / CLOCKS_PER_SEC;
         gridCpu = 1000.0 * double(std::clock() - c1) / CLOCKS_PER_SEC;
         benchmark::DoNotOptimize(grid.model()->rowCount());

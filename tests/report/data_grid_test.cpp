@@ -140,3 +140,38 @@ TEST_F(DataGridTest, LongListsDoNotKeepTheWorkstationFromWriting)
     EXPECT_EQ(count(QStringLiteral("单位"), QStringLiteral("编号 like 'A%'")), 2);
     EXPECT_EQ(units.model()->rowCount(), units.totalRows());
 }
+
+// A kept result is read a page at a time on PostgreSQL (which would otherwise send it whole):
+// every row arrives once, in the kept order, as the user scrolls; a title-click sort reads the
+// whole sorted result; writes go ahead while part of the rows is read.
+TEST_F(DataGridTest, KeptResultsArriveInTheirOrderPageByPage)
+{
+    db().begin();
+    for (int i = 0; i < 900; ++i)
+        db().execute(QStringLiteral("insert into 单位(编号,单位名) values(?,?)"), {QString::number(5000 - i), QStringLiteral("u")});
+    db().commit();
+    DataGrid units;
+    units.setColumns({{QStringLiteral("编号"), QStringLiteral("编号")}, {QStringLiteral("单位名"), QStringLiteral("单位名")}});
+    units.setQuery(QStringLiteral("select 编号,单位名 from 单位 where 单位名=?"), {QStringLiteral("u")}, RowOrder::Repeatable);
+    EXPECT_EQ(units.model()->paged(), test::usingPostgres());
+    EXPECT_EQ(units.totalRows(), 900);
+    EXPECT_LT(units.model()->rowCount(), 900);
+
+    runCommand(db(), [&] {
+        TransactionGuard tx(db());
+        db().execute(QStringLiteral("insert into 单位(编号,单位名) values('A2','盒')"));
+        tx.commit();
+    });
+    while (units.model()->canFetchMore())
+        units.model()->fetchMore();
+    ASSERT_EQ(units.model()->rowCount(), 900);
+    for (int i = 0; i < 900; ++i)
+        ASSERT_EQ(units.value(i, QStringLiteral("编号")).toString(), QString::number(5000 - i)) << i;
+    EXPECT_EQ(units.model()->index(899, 1).data().toString(), QStringLiteral("u"));
+
+    units.sortBy(QStringLiteral("编号"), Qt::AscendingOrder);
+    EXPECT_FALSE(units.model()->paged());
+    EXPECT_EQ(units.value(0, QStringLiteral("编号")).toString(), QStringLiteral("4101"));
+    units.clear();
+    EXPECT_EQ(units.model()->rowCount(), 0);
+}

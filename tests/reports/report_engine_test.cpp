@@ -165,6 +165,45 @@ TEST_F(ReportEngineTest, SupplierSummaryAndFreeGoods)
     EXPECT_DOUBLE_EQ(number(free[0], "促销金额"), 54);
 }
 
+// Returns and give-aways beside the summed lines, over ranges that hold both, one or neither:
+// 客户甲 sold 2 on the 1st, 4 (and 1 given away) on the 8th and returned 1 on the 10th; 供应商乙
+// delivered 100 on the 3rd, 12 free on the 4th and took 10 back on the 5th. A branch without rows
+// reads empty, never 0, and the ones that have rows keep their values.
+TEST_F(ReportEngineTest, SummariesWithAndWithoutReturnsOrGiveAways)
+{
+    struct Case
+    {
+        const char *form, *partnerColumn, *partner, *from, *to, *quantityColumn;
+        double quantity;
+        QVariant returned, given; // invalid: empty
+    };
+    const Case cases[] = {
+        {"Tfrm_khxshzb", "客户名称", "客户甲", "2026-03-01", "2026-03-15", "销售数量", 6, 1, 1},
+        {"Tfrm_khxshzb", "客户名称", "客户甲", "2026-03-01", "2026-03-09", "销售数量", 6, {}, 1},
+        {"Tfrm_khxshzb", "客户名称", "客户甲", "2026-03-01", "2026-03-07", "销售数量", 2, {}, {}},
+        {"Tfrm_gyshzb", "供商名称", "供应商乙", "2026-03-03", "2026-03-03", "进货数量", 100, {}, {}},
+        {"Tfrm_gyshzb", "供商名称", "供应商乙", "2026-03-03", "2026-03-04", "进货数量", 100, {}, 12},
+        {"Tfrm_gyshzb", "供商名称", "供应商乙", "2026-03-03", "2026-03-05", "进货数量", 100, 10, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.from + ".." + c.to);
+        ReportParams p = params();
+        p.from = QString::fromUtf8(c.from);
+        p.to = QString::fromUtf8(c.to);
+        const QList<QVariantMap> rows =
+            rowsWhere(c.form, p, {{QString::fromUtf8(c.partnerColumn), QString::fromUtf8(c.partner)}});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_DOUBLE_EQ(number(rows[0], c.quantityColumn), c.quantity);
+        for (const auto &[column, expected] : {std::pair{"退货数量", c.returned}, std::pair{"赠送数量", c.given}}) {
+            const QVariant v = rows[0].value(QString::fromUtf8(column));
+            EXPECT_EQ(v.isNull(), !expected.isValid()) << column;
+            if (expected.isValid()) {
+                EXPECT_DOUBLE_EQ(v.toDouble(), expected.toDouble()) << column;
+            }
+        }
+    }
+}
+
 // 100 of 雪碧 (12 a case) ordered, 60 delivered on a receipt of the order: 完成数量 "5件" and the
 // receipt's amount; the 24 on a receipt of no order are not counted. Per day, a delivery counts on
 // its own day only.

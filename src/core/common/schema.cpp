@@ -171,6 +171,9 @@ struct Index
     QString table;
     QString column; // or columns, comma-separated
     bool unique;
+    // A partial index: the rows it holds, and the word that names it apart from the full one.
+    QString where = {};
+    QString suffix = {};
 };
 
 QList<Index> indexes()
@@ -199,6 +202,10 @@ QList<Index> indexes()
         out.append({l, QStringLiteral("单号"), false});
         out.append({l, QStringLiteral("编码"), false});
     }
+    // Goods given away or received free (an amount of 0 or less) are a handful of lines: the
+    // analyses find them through this small index instead of reading every line of the range.
+    for (const QString &l : {QStringLiteral("销售子"), QStringLiteral("进货子")})
+        out.append({l, QStringLiteral("单号"), false, QStringLiteral("金额<=0"), QStringLiteral("赠送")});
     out.append({QStringLiteral("商品"), QStringLiteral("编码"), true});
     // the goods search walks this one in 条码 order and tests its entries without reading the rows
     out.append({QStringLiteral("商品"), QStringLiteral("条码,品名,编码,备注,淘汰否"), false});
@@ -469,9 +476,12 @@ bool ensure(Session &session)
     session.execute(QStringLiteral("drop index if exists ix_商品_条码"));
     for (const Index &ix : indexes()) {
         // A composite index lists its columns with commas; its name joins them with underscores.
-        const QString name = QStringLiteral("ix_%1_%2").arg(ix.table, QString(ix.column).replace(QLatin1Char(','), QLatin1Char('_')));
-        session.execute(QStringLiteral("create %1index if not exists %2 on %3(%4)")
-                            .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, ix.table, ix.column));
+        QString name = QStringLiteral("ix_%1_%2").arg(ix.table, QString(ix.column).replace(QLatin1Char(','), QLatin1Char('_')));
+        if (!ix.suffix.isEmpty())
+            name += QLatin1Char('_') + ix.suffix;
+        session.execute(QStringLiteral("create %1index if not exists %2 on %3(%4)%5")
+                            .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, ix.table, ix.column,
+                                 ix.where.isEmpty() ? QString() : QStringLiteral(" where ") + ix.where));
     }
     if (session.isSqlite())
         ensureGoodsSearch(session);

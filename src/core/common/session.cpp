@@ -145,6 +145,8 @@ void Session::open(const ConnectionSettings &settings)
         applySqliteSettings();
     } else if (settings.isPostgres()) {
         run(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        // The schema's "create … if not exists" at every start would print a notice per index.
+        run(QStringLiteral("SET client_min_messages TO warning"));
         const QString schema = scalar(QStringLiteral("select current_schema()")).toString();
         if (!schema.isEmpty())
             run(QStringLiteral("select pg_advisory_lock_shared(?)"), {companyLockKey(schema)});

@@ -1,6 +1,7 @@
 #include "reports/analysis_common.h"
 
 #include "common/session.h"
+#include "common/transaction.h"
 #include "stock/weighted_cost.h"
 
 namespace tavomi::reports {
@@ -63,7 +64,14 @@ std::function<Query(Session &, const ReportParams &)> keptIn(const QString &resu
                                                              const QStringList &goodsColumns)
 {
     const ResultTable table = resultFor(resultName, columns, goodsColumns);
-    return [table, select](Session &s, const ReportParams &p) { return table.replaceWith(s, select(s, p)); };
+    return [table, select](Session &s, const ReportParams &p) {
+        // One transaction for making the statement and running it: what the select reads to
+        // shape itself (which branches have rows) is the state its rows are read from.
+        TransactionGuard tx(s);
+        const Query rows = table.replaceWith(s, select(s, p));
+        tx.commit();
+        return rows;
+    };
 }
 
 Conditions billConditions(Session &s, const ReportParams &p)
@@ -92,6 +100,44 @@ void addSupplierSubset(Conditions &c, const ReportParams &p)
 {
     if (p.somePartners)
         c.contains(QStringLiteral("m.公司名"), p.partner);
+}
+
+Query partnerSummary(Session &s, const PartnerSummary &d, const Conditions &bills, const ReportParams &p)
+{
+    Conditions returned(s);
+    returned.add(QStringLiteral("m.审核标志=1")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
+    Conditions given(s);
+    given.add(QStringLiteral("m.审核标志=1 and l.金额<=0")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
+    QStringList columns = {QStringLiteral("x.") + d.name, QStringLiteral("x.品名"), QStringLiteral("x.编码"),
+                           QStringLiteral("x.") + d.quantity, QStringLiteral("x.") + d.amount};
+    QString sql = QStringLiteral("(select %1 as %2,l.品名 as 品名,l.编码 as 编码,sum(l.数量) as %3,sum(l.金额) as %4%5%6 "
+                                 "group by %1,l.品名,l.编码) x")
+                      .arg(d.partner, d.name, d.quantity, d.amount, d.billsFrom, bills.where());
+    QVariantList values = bills.values();
+    // A branch with no line in the range is left out, its columns NULL as its left join would
+    // give them: on a range without returns or give-aways (the usual case) no group pays a
+    // look-up into them.
+    const QString none = QStringLiteral("cast(null as %1)").arg(schema::sqlType(s, schema::Kind::Number));
+    using Sums = QList<QPair<QString, QString>>; // the line column, the result column
+    auto beside = [&](const QString &alias, const QString &from, const Conditions &c, const Sums &sums) {
+        if (!s.exists(QStringLiteral("select 1") + from + c.where(), c.values())) {
+            for (const auto &[line, name] : sums)
+                columns << QStringLiteral("%1 as %2").arg(none, name);
+            return;
+        }
+        QStringList summed;
+        for (const auto &[line, name] : sums) {
+            summed << QStringLiteral("sum(l.%1) as %2").arg(line, name);
+            columns << alias + QLatin1Char('.') + name;
+        }
+        sql += QStringLiteral(" left join (select %1 as %2,l.编码 as 编码,%3%4%5 group by %1,l.编码) %6 on %6.%2=x.%2 and %6.编码=x.编码")
+                   .arg(d.partner, d.name, summed.join(QLatin1Char(',')), from, c.where(), alias);
+        values << c.values();
+    };
+    beside(QStringLiteral("r"), d.returnsFrom, returned,
+           {{QStringLiteral("数量"), QStringLiteral("退货数量")}, {QStringLiteral("金额"), QStringLiteral("退货金额")}});
+    beside(QStringLiteral("z"), d.billsFrom, given, {{QStringLiteral("数量"), QStringLiteral("赠送数量")}});
+    return {QStringLiteral("select %1 from %2%3").arg(columns.join(QLatin1Char(',')), sql, kGoodsExists), values};
 }
 
 QString costExpression(const ReportParams &p, const QString &quantity, const QString &recordedUnitCost)

@@ -30,6 +30,10 @@ std::function<Query(Session &, const ReportParams &)> keptIn(const QString &resu
 // subroutine call per row as well.)
 inline const QString kGoodsExists = QStringLiteral(" where x.编码 in (select 编码 from 商品)");
 
+// Lines l of goods given away or received free: an amount of 0. The redundant first term lets
+// the engine find them through the small index of lines of an amount of 0 or less.
+inline const QString kFreeLines = QStringLiteral("l.金额<=0 and l.金额=0");
+
 // Audited bills of master m and lines l dated in the range, with the goods filter on l.品名.
 Conditions billConditions(Session &s, const ReportParams &p);
 // The sales filters of the panel on 销售主 m: salesperson, the customer's area and street (only
@@ -38,6 +42,21 @@ Conditions billConditions(Session &s, const ReportParams &p);
 void addSalesFilters(Conditions &c, const ReportParams &p);
 // The supplier name on 进货主 m when only some suppliers are summed.
 void addSupplierSubset(Conditions &c, const ReportParams &p);
+
+// A partner's summary: its bills' lines grouped per partner, goods name and code, with the returns
+// and the give-aways (lines of an amount of 0 or less) of the same partner and goods in the range
+// beside each group. Columns: name, 品名, 编码, the two sums, 退货数量, 退货金额, 赠送数量.
+struct PartnerSummary
+{
+    QString partner;     // the masters' partner column: m.客户名称
+    QString name;        // its column in the result: 客户名称
+    QString billsFrom;   // " from 销售主 m join 销售子 l on l.单号=m.单号"
+    QString returnsFrom;
+    QString quantity;    // 销售数量
+    QString amount;      // 销售金额
+};
+// bills: the conditions on the summed lines (amount above 0 and the panel's filters).
+Query partnerSummary(Session &s, const PartnerSummary &d, const Conditions &bills, const ReportParams &p);
 
 // Cost of a group: its quantity times the recorded unit cost, or times the weighted purchase
 // price of its goods name (alias w, joined with weightedJoin).

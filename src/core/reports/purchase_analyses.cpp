@@ -18,22 +18,10 @@ Query supplierSummary(Session &s, const ReportParams &p)
     Conditions bought = billConditions(s, p);
     bought.add(QStringLiteral("l.金额>0"));
     addSupplierSubset(bought, p);
-    Conditions returned(s);
-    returned.add(QStringLiteral("m.审核标志=1")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
-    Conditions given(s);
-    given.add(QStringLiteral("m.审核标志=1 and l.金额<=0")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
-    QVariantList values = bought.values();
-    values << returned.values() << given.values();
-    return {QStringLiteral("select x.供商名称,x.品名,x.编码,x.进货数量,x.进货金额,r.退货数量,r.退货金额,z.赠送数量 from "
-                           "(select m.公司名 as 供商名称,l.品名 as 品名,l.编码 as 编码,sum(l.数量) as 进货数量,sum(l.金额) as 进货金额%1%2 "
-                           "group by m.公司名,l.品名,l.编码) x "
-                           "left join (select m.公司名 as 供商名称,l.编码 as 编码,sum(l.数量) as 退货数量,sum(l.金额) as 退货金额 "
-                           "from 退货主 m join 退货子 l on l.单号=m.单号%3 group by m.公司名,l.编码) r "
-                           "on r.供商名称=x.供商名称 and r.编码=x.编码 "
-                           "left join (select m.公司名 as 供商名称,l.编码 as 编码,sum(l.数量) as 赠送数量%1%4 "
-                           "group by m.公司名,l.编码) z on z.供商名称=x.供商名称 and z.编码=x.编码%5")
-                .arg(kReceiptsFrom, bought.where(), returned.where(), given.where(), kGoodsExists),
-            values};
+    const PartnerSummary d{QStringLiteral("m.公司名"), QStringLiteral("供商名称"), kReceiptsFrom,
+                           QStringLiteral(" from 退货主 m join 退货子 l on l.单号=m.单号"), QStringLiteral("进货数量"),
+                           QStringLiteral("进货金额")};
+    return partnerSummary(s, d, bought, p);
 }
 
 // One row per supplier, goods, day and recorded price; the free quantity valued at the price
@@ -41,7 +29,7 @@ Query supplierSummary(Session &s, const ReportParams &p)
 Query purchasePromotion(Session &s, const ReportParams &p)
 {
     Conditions c = billConditions(s, p);
-    c.add(QStringLiteral("l.金额=0"));
+    c.add(kFreeLines);
     addSupplierSubset(c, p);
     return {QStringLiteral("select x.公司名,x.日期,x.编码,x.进货品名,x.数量,%1 from "
                            "(select m.公司名 as 公司名,m.日期 as 日期,l.编码 as 编码,l.品名 as 进货品名,l.原进价 as 原进价,sum(l.数量) as 数量%2%3 "

@@ -98,9 +98,11 @@ void ResultTable::insert(Session &session, const QVariantList &row) const
 
 Query ResultTable::all() const
 {
-    if (!m_display.sql.isEmpty())
-        return m_display;
-    return {QStringLiteral("select %1 from %2").arg(names(m_columns).join(QLatin1Char(',')), m_name), {}};
+    Query q = m_display;
+    if (q.sql.isEmpty())
+        q.sql = QStringLiteral("select %1 from %2").arg(names(m_columns).join(QLatin1Char(',')), m_name);
+    q.kept = true;
+    return q;
 }
 
 Query ResultTable::replaceWith(Session &session, const Query &select) const

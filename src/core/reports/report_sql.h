@@ -18,6 +18,9 @@ struct Query
 {
     QString sql;
     QVariantList values;
+    // The rows of a kept result, read back in the order they were written: the same order each
+    // time the statement runs.
+    bool kept = false;
 };
 
 // The conditions of a where clause, each with its bound values. A text filter left empty adds

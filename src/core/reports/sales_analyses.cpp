@@ -48,7 +48,7 @@ Query grossProfit(Session &s, const ReportParams &p, bool perCustomer)
 
 Query promotionCost(Session &s, const ReportParams &p)
 {
-    const Conditions c = salesLines(s, p, QStringLiteral("l.金额=0"));
+    const Conditions c = salesLines(s, p, kFreeLines);
     return {QStringLiteral("select x.客户名称,x.编码,x.品名,x.数量,%1 from "
                            "(select m.客户名称 as 客户名称,l.品名 as 品名,l.编码 as 编码,l.成本价 as 单位成本,sum(l.数量) as 数量%2%3 "
                            "group by m.客户名称,l.品名,l.编码,l.成本价) x%4")
@@ -61,23 +61,10 @@ Query promotionCost(Session &s, const ReportParams &p)
 // in the range are added beside them.
 Query customerSummary(Session &s, const ReportParams &p)
 {
-    const Conditions sold = salesLines(s, p, QStringLiteral("l.金额>0"));
-    Conditions returned(s);
-    returned.add(QStringLiteral("m.审核标志=1")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
-    Conditions given(s);
-    given.add(QStringLiteral("m.审核标志=1 and l.金额<=0")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
-    QVariantList values = sold.values();
-    values << returned.values() << given.values();
-    return {QStringLiteral("select x.客户名称,x.品名,x.编码,x.销售数量,x.销售金额,r.退货数量,r.退货金额,z.赠送数量 from "
-                           "(select m.客户名称 as 客户名称,l.品名 as 品名,l.编码 as 编码,sum(l.数量) as 销售数量,sum(l.金额) as 销售金额%1%2 "
-                           "group by m.客户名称,l.品名,l.编码) x "
-                           "left join (select m.客户名称 as 客户名称,l.编码 as 编码,sum(l.数量) as 退货数量,sum(l.金额) as 退货金额 "
-                           "from 销售退货主 m join 销售退货子 l on l.单号=m.单号%3 group by m.客户名称,l.编码) r "
-                           "on r.客户名称=x.客户名称 and r.编码=x.编码 "
-                           "left join (select m.客户名称 as 客户名称,l.编码 as 编码,sum(l.数量) as 赠送数量%1%4 "
-                           "group by m.客户名称,l.编码) z on z.客户名称=x.客户名称 and z.编码=x.编码%5")
-                .arg(kSalesFrom, sold.where(), returned.where(), given.where(), kGoodsExists),
-            values};
+    const PartnerSummary d{QStringLiteral("m.客户名称"), QStringLiteral("客户名称"), kSalesFrom,
+                           QStringLiteral(" from 销售退货主 m join 销售退货子 l on l.单号=m.单号"), QStringLiteral("销售数量"),
+                           QStringLiteral("销售金额")};
+    return partnerSummary(s, d, salesLines(s, p, QStringLiteral("l.金额>0")), p);
 }
 
 Query salespersonSales(Session &s, const ReportParams &p)

@@ -57,6 +57,9 @@ QString formatGridValue(const QVariant &value, GridFormat format)
 void fetchRestBeforeWrites(QSqlQueryModel *model)
 {
     PendingReads::add(model, [model] {
+        // Pages hold no result open between them.
+        if (const auto *grid = qobject_cast<DataGridModel *>(model); grid && grid->paged())
+            return;
         while (model->canFetchMore())
             model->fetchMore();
     });
@@ -85,17 +88,110 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
 {
     const int c = index.column();
     const GridFormat format = c < m_columns.size() ? m_columns.at(c).format : GridFormat::Text;
-    if (role == Qt::DisplayRole)
-        return formatGridValue(QSqlQueryModel::data(index, Qt::DisplayRole), format);
+    if (role == Qt::DisplayRole) {
+        const QVariant value = m_pages ? rowRecord(index.row()).value(c) : QSqlQueryModel::data(index, Qt::DisplayRole);
+        return formatGridValue(value, format);
+    }
     if (role == Qt::TextAlignmentRole && isNumeric(format))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && m_rowColors) {
-        const RowColors colors = m_rowColors(record(index.row()));
+        const RowColors colors = m_rowColors(rowRecord(index.row()));
         const QColor &color = role == Qt::BackgroundRole ? colors.background : colors.text;
         if (color.isValid())
             return color;
     }
+    if (m_pages)
+        return role == Qt::EditRole ? rowRecord(index.row()).value(c) : QVariant();
     return QSqlQueryModel::data(index, role);
+}
+
+void DataGridModel::showQuery(QSqlQuery &&query)
+{
+    m_pages.reset();
+    setQuery(std::move(query));
+}
+
+void DataGridModel::showPages(const QString &sql, const QVariantList &values)
+{
+    QSqlQueryModel::clear();
+    beginResetModel();
+    m_pages = Pages{sql, values, {}, 0, false};
+    try {
+        m_pages->rows = nextPage();
+    } catch (...) {
+        m_pages.reset();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+QList<QSqlRecord> DataGridModel::nextPage()
+{
+    Pages &p = *m_pages;
+    const int size = std::max(256, int(p.rows.size()));
+    QVariantList values = p.values;
+    values << size << int(p.rows.size());
+    QSqlQuery q = Session::current().run(p.sql + QStringLiteral(" limit ? offset ?"), values);
+    p.columns = q.record().count();
+    QList<QSqlRecord> rows;
+    while (q.next())
+        rows.append(q.record());
+    p.atEnd = rows.size() < size;
+    return rows;
+}
+
+void DataGridModel::clear()
+{
+    beginResetModel();
+    m_pages.reset();
+    endResetModel();
+    QSqlQueryModel::clear();
+}
+
+QSqlRecord DataGridModel::rowRecord(int row) const
+{
+    if (!m_pages)
+        return record(row);
+    return row >= 0 && row < m_pages->rows.size() ? m_pages->rows.at(row) : QSqlRecord();
+}
+
+int DataGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (!m_pages)
+        return QSqlQueryModel::rowCount(parent);
+    return parent.isValid() ? 0 : int(m_pages->rows.size());
+}
+
+int DataGridModel::columnCount(const QModelIndex &parent) const
+{
+    if (!m_pages)
+        return QSqlQueryModel::columnCount(parent);
+    return parent.isValid() ? 0 : m_pages->columns;
+}
+
+bool DataGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    if (!m_pages)
+        return QSqlQueryModel::canFetchMore(parent);
+    return !parent.isValid() && !m_pages->atEnd;
+}
+
+void DataGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!m_pages) {
+        QSqlQueryModel::fetchMore(parent);
+        return;
+    }
+    if (parent.isValid() || m_pages->atEnd)
+        return;
+    const QList<QSqlRecord> rows = nextPage();
+    if (rows.isEmpty())
+        return;
+    const int first = int(m_pages->rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    m_pages->rows += rows;
+    endInsertRows();
 }
 
 QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -168,10 +264,11 @@ void DataGrid::setRowColors(RowColoring hook)
     m_model->setRowColors(std::move(hook));
 }
 
-void DataGrid::setQuery(const QString &sql, const QVariantList &values)
+void DataGrid::setQuery(const QString &sql, const QVariantList &values, RowOrder order)
 {
     m_sql = sql;
     m_values = values;
+    m_order = order;
     refresh();
 }
 
@@ -191,13 +288,19 @@ void DataGrid::refresh()
     if (m_sql.isEmpty() || m_columns.isEmpty())
         return;
     Session &s = Session::current();
-    QSqlQuery q(s.database());
-    q.prepare(orderedSql());
-    for (int i = 0; i < m_values.size(); ++i)
-        q.bindValue(i, m_values.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    m_model->setQuery(std::move(q));
+    // PostgreSQL sends a result whole: a long one is read a page at a time where its order holds
+    // from one statement to the next (a title-click sort may order ties either way).
+    if (s.isPostgres() && m_order == RowOrder::Repeatable && m_sortField.isEmpty()) {
+        m_model->showPages(orderedSql(), m_values);
+    } else {
+        QSqlQuery q(s.database());
+        q.prepare(orderedSql());
+        for (int i = 0; i < m_values.size(); ++i)
+            q.bindValue(i, m_values.at(i));
+        if (!q.exec())
+            throw DbError(q.lastError().text());
+        m_model->showQuery(std::move(q));
+    }
     for (int i = 0; i < m_columns.size(); ++i) {
         m_view->setColumnHidden(i, !m_columns.at(i).visible);
         if (m_columns.at(i).width > 0)
@@ -228,6 +331,7 @@ void DataGrid::clear()
     m_model->clear();
     m_sql.clear();
     m_values.clear();
+    m_order = RowOrder::Unknown;
     m_totals.clear();
     m_totalRows = 0;
     updateFooter();
@@ -265,7 +369,7 @@ QVariant DataGrid::value(int row, const QString &field) const
 {
     if (row < 0 || row >= m_model->rowCount())
         return QVariant();
-    return m_model->record(row).value(field);
+    return m_model->rowRecord(row).value(field);
 }
 
 QVariant DataGrid::currentValue(const QString &field) const

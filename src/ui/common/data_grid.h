@@ -5,11 +5,13 @@
 #include <QColor>
 #include <QList>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QTableView;
@@ -43,6 +45,13 @@ struct RowColors
 };
 using RowColoring = std::function<RowColors(const QSqlRecord &)>;
 
+// Whether a statement gives its rows in the same order each time it runs, as a result kept in
+// a table of the connection and read back as it was written does.
+enum class RowOrder {
+    Unknown,
+    Repeatable,
+};
+
 // The rows of a grid: fetched from the database as the user scrolls, formatted per column.
 class DataGridModel : public QSqlQueryModel
 {
@@ -54,9 +63,37 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // Shows an executed statement, read on as the user scrolls.
+    void showQuery(QSqlQuery &&query);
+    // Shows a statement of repeatable order read a page at a time, each page a statement of its
+    // own (limit and offset): no result stays open and the first rows come before the rest are
+    // read. For a server that sends each result whole.
+    void showPages(const QString &sql, const QVariantList &values);
+    void clear() override;
+    bool paged() const { return m_pages.has_value(); }
+    QSqlRecord rowRecord(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex &parent = QModelIndex()) override;
+
 private:
+    struct Pages
+    {
+        QString sql;
+        QVariantList values;
+        QList<QSqlRecord> rows;
+        int columns = 0;
+        bool atEnd = false;
+    };
+    // The next page: as many rows as are read already (at least a few screens), so reading a
+    // long result to its end runs a handful of statements, not one per screen.
+    QList<QSqlRecord> nextPage();
+
     QList<GridColumn> m_columns;
     RowColoring m_rowColors;
+    std::optional<Pages> m_pages;
 };
 
 // One grid for every list and report: lazy rows, title-click sort over its own columns,
@@ -70,8 +107,9 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
     void setColumnVisible(const QString &field, bool visible);
-    // A select whose result carries the columns' fields; values are bound by position.
-    void setQuery(const QString &sql, const QVariantList &values = {});
+    // A select whose result carries the columns' fields; values are bound by position. A
+    // statement of repeatable order is read a page at a time where the server would send it whole.
+    void setQuery(const QString &sql, const QVariantList &values = {}, RowOrder order = RowOrder::Unknown);
     // Runs the query again (same filters and sort).
     void refresh();
     // Shows no rows and lets go of the last result.
@@ -110,6 +148,7 @@ private:
     QList<GridColumn> m_columns;
     QString m_sql;
     QVariantList m_values;
+    RowOrder m_order = RowOrder::Unknown;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_footerLabel = QStringLiteral("合计：");

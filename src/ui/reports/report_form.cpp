@@ -401,7 +401,7 @@ void ReportForm::showGridRows(const Query &rows)
 {
     const ReportParams p = params();
     m_grid->setColumns(gridColumns(m_def.columnsFor(p.detail)));
-    m_grid->setQuery(rows.sql, rows.values);
+    m_grid->setQuery(rows.sql, rows.values, rows.kept ? RowOrder::Repeatable : RowOrder::Unknown);
     if (m_chart)
         m_chart->setData(chartData(Session::current(), m_def, p, rows));
 }
