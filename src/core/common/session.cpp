@@ -143,6 +143,7 @@ void Session::open(const ConnectionSettings &settings)
     }
     if (settings.isSqlite()) {
         applySqliteSettings();
+        addSqlFunctions(database());
     } else if (settings.isPostgres()) {
         run(QStringLiteral("SET client_encoding TO 'UTF8'"));
         // The schema's "create … if not exists" at every start would print a notice per index.

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/session.h"
+#include "common/text_utils.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -244,7 +245,40 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+QString argumentText(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void packageText(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const double perBig = sqlite3_value_double(argv[1]);
+    if (perBig == 0) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const PackingRatios ratios{sqlite3_value_int64(argv[2]), sqlite3_value_int64(argv[3]), sqlite3_value_int64(argv[4])};
+    const QString text = PackageText(numberText(sqlite3_value_double(argv[0]) / perBig), ratios, argumentText(argv[5]));
+    if (text.isNull()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
+
+void addSqlFunctions(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle)
+        return;
+    const int rc = sqlite3_create_function_v2(handle, "package_text", 6, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, packageText,
+                                              nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+}
 
 std::unique_ptr<Statement> Statement::prepare(const QSqlDatabase &db, const QString &sql)
 {

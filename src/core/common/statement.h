@@ -55,4 +55,11 @@ public:
     static std::unique_ptr<Statement> prepare(const QSqlDatabase &db, const QString &sql);
 };
 
+// SQLite: adds the program's own SQL functions to the connection (no-op on other engines):
+//   package_text(quantity, perBig, first, second, third, names) = PackageText(numberText(quantity /
+//   perBig), the packing's ratios, names), NULL when perBig is 0 or the packing cannot express it.
+//   A posting then writes a stock row's package text in the update itself, without reading the
+//   row first.
+void addSqlFunctions(const QSqlDatabase &db);
+
 } // namespace tavomi

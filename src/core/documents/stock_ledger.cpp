@@ -132,6 +132,10 @@ void StockLedger::preloadGoods(const QStringList &codes)
 
 void StockLedger::preloadStock(const QString &name, const QStringList &codes)
 {
+    // SQLite: postings write without reading the rows first (postTable); the whole file is held
+    // by the command, so there are no rows to lock either.
+    if (m_session.isSqlite())
+        return;
     // Rows are locked in code order, so two workstations posting the same goods never wait on
     // each other crosswise.
     QStringList distinct = QStringList(codes);
@@ -243,6 +247,21 @@ void StockLedger::postTable(const QString &name, const GoodsUnits &goods, const 
                             double quantity, double amount)
 {
     Table &t = table(name);
+    if (m_session.isSqlite()) {
+        // The package text of the new quantity is made in the update itself (package_text); a
+        // missing row is created at zero and updated then.
+        if (!t.add)
+            t.add = &m_session.statement(QStringLiteral("update %1 set 数量=数量+?,金额=金额+?,组合库存=package_text(coalesce(数量,0)+?,?,?,?,?,?) "
+                                                        "where 编码=?")
+                                             .arg(t.quoted));
+        const QVariantList values = {quantity, amount,        quantity,     goods.perBig, ratios.first,
+                                     ratios.second, ratios.third, goods.names, code};
+        if (t.add->execute(values) == 0) {
+            createRow(t, name, code);
+            t.add->execute(values);
+        }
+        return;
+    }
     auto it = t.known.find(code);
     if (it == t.known.end()) {
         if (!t.read)
@@ -252,11 +271,7 @@ void StockLedger::postTable(const QString &name, const GoodsUnits &goods, const 
         t.read->finish();
     }
     if (qIsNaN(*it)) {
-        // A goods created before the warehouse, or a row lost: start it at zero.
-        if (!t.create)
-            t.create = &m_session.statement(
-                QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) values(?,?,0,0,?,0,'')").arg(t.quoted));
-        t.create->execute({name, code, Clock::today()});
+        createRow(t, name, code);
         *it = 0;
     }
     const double updated = *it + quantity;
@@ -267,6 +282,15 @@ void StockLedger::postTable(const QString &name, const GoodsUnits &goods, const 
         t.add = &m_session.statement(QStringLiteral("update %1 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?").arg(t.quoted));
     t.add->execute({quantity, amount, package, code});
     *it = updated;
+}
+
+void StockLedger::createRow(Table &t, const QString &name, const QString &code)
+{
+    // A goods created before the warehouse, or a row lost: start it at zero.
+    if (!t.create)
+        t.create = &m_session.statement(
+            QStringLiteral("insert into %1(货位,编码,数量,金额,日期,标记,组合库存) values(?,?,0,0,?,0,'')").arg(t.quoted));
+    t.create->execute({name, code, Clock::today()});
 }
 
 void StockLedger::postLine(const QString &warehouse, const QString &code, double baseQuantity, double amount,

@@ -88,6 +88,7 @@ private:
         Statement *add = nullptr;
     };
     Table &table(const QString &name);
+    void createRow(Table &t, const QString &name, const QString &code);
     void postTable(const QString &table, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code, double quantity,
                    double amount);
     QString quoted(const QString &table) const;
