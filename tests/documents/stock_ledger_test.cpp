@@ -80,6 +80,10 @@ TEST_F(StockLedgerTest, MissingRowIsCreatedMissingTableRefuses)
     db().execute(QStringLiteral("delete from %1 where 编码='B01'").arg(db().quoteName(QStringLiteral("一号仓"))));
     ledger.postLine(QStringLiteral("一号仓"), QStringLiteral("B01"), 3, 6, +1, true, QStringLiteral("存放仓库"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("一号仓"), QStringLiteral("B01")), 3);
+    // A row without a quantity counts as zero for its package text.
+    db().execute(QStringLiteral("update %1 set 数量=null where 编码='B02'").arg(db().quoteName(QStringLiteral("一号仓"))));
+    ledger.postLine(QStringLiteral("一号仓"), QStringLiteral("B02"), 120, 60, +1, false, QStringLiteral("存放仓库"));
+    EXPECT_EQ(package(QStringLiteral("一号仓"), QStringLiteral("B02")), QStringLiteral("1件"));
 
     try {
         ledger.postLine(QStringLiteral("三号仓"), QStringLiteral("B01"), 3, 6, -1, true, QStringLiteral("出货仓库"));
