@@ -50,6 +50,7 @@ GoodsUnits readUnits(const Statement &q, int first)
     g.names = q.text(first + 4);
     g.cost = q.number(first + 5);
     g.name = q.text(first + 6);
+    g.retired = q.text(first + 7) == QStringLiteral("是");
     return g;
 }
 
@@ -111,7 +112,7 @@ GoodsUnits StockLedger::units(const QString &code)
     if (it != m_goods.constEnd())
         return *it;
     GoodsUnits g;
-    Statement &q = m_session.statement(QStringLiteral("select 单位,大包装,小包装,柜组,换算数,进价,品名 from 商品 where 编码=?"));
+    Statement &q = m_session.statement(QStringLiteral("select 单位,大包装,小包装,柜组,换算数,进价,品名,淘汰否 from 商品 where 编码=?"));
     q.exec({code});
     if (q.next())
         g = readUnits(q, 0);
@@ -121,12 +122,17 @@ GoodsUnits StockLedger::units(const QString &code)
 
 void StockLedger::preloadGoods(const QStringList &codes)
 {
-    QStringList distinct = QStringList(codes);
-    distinct.removeDuplicates();
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString &c : codes)
+        if (!m_goods.contains(c) && !seen.contains(c)) {
+            seen.insert(c);
+            distinct << c;
+        }
     if (distinct.isEmpty())
         return;
     readChunks(
-        m_session, [](const QString &in) { return QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价,品名 from 商品 where 编码 in (%1)").arg(in); },
+        m_session, [](const QString &in) { return QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价,品名,淘汰否 from 商品 where 编码 in (%1)").arg(in); },
         distinct, [this](const Statement &q) { m_goods.insert(q.text(0), readUnits(q, 1)); });
 }
 
@@ -155,14 +161,13 @@ void StockLedger::preloadStock(const QString &name, const QStringList &codes)
 
 QSet<QString> StockLedger::activeGoods(const QStringList &codes)
 {
-    QStringList distinct = QStringList(codes);
-    distinct.removeDuplicates();
+    preloadGoods(codes);
     QSet<QString> out;
-    if (distinct.isEmpty())
-        return out;
-    readChunks(
-        m_session, [](const QString &in) { return QStringLiteral("select 编码 from 商品 where 编码 in (%1) and (淘汰否 is null or 淘汰否<>'是')").arg(in); },
-        distinct, [&out](const Statement &q) { out.insert(q.text(0)); });
+    for (const QString &c : codes) {
+        const auto it = m_goods.constFind(c);
+        if (it != m_goods.constEnd() && it->exists && !it->retired)
+            out.insert(c);
+    }
     return out;
 }
 

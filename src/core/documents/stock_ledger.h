@@ -28,6 +28,7 @@ struct GoodsUnits
     QString names;        // 换算数: "件盒支"
     double cost = 0;      // 进价 per base unit
     QString name;         // 品名
+    bool retired = false; // 淘汰否 = 是
 
     // The base unit name (the first unit name of 单位).
     QString baseUnit() const;
@@ -44,7 +45,8 @@ public:
 
     GoodsUnits units(const QString &code);
     // Reads, in a few statements, what the postings of a bill will need: the goods' unit schemes
-    // and the current rows of the stock tables. Optional; postings read what is not preloaded.
+    // (those not read yet) and the current rows of the stock tables. Optional; postings read what
+    // is not preloaded.
     void preloadGoods(const QStringList &codes);
     void preloadStock(const QString &table, const QStringList &codes);
     // The codes among these of goods that exist and are not retired (淘汰否).
