@@ -1,6 +1,7 @@
 // Bill engine benchmarks on SQLite: a 2,000-line purchase receipt in a company with
 // 100,000 goods and 20 warehouses. Run: build/bench/bench_documents
 #include "data/bench_company.h"
+#include "data/bench_main.h"
 
 #include "common/clock.h"
 #include "common/session.h"
@@ -126,10 +127,5 @@ BENCHMARK(BM_FloorUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(9, 30, 0)));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavomi::bench::runWithPinnedClock(argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "finance/transfers.h"
 
 #include "data/bench_company.h"
+#include "data/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -249,10 +250,5 @@ BENCHMARK(BM_Plans)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(9, 30, 0)));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavomi::bench::runWithPinnedClock(argc, argv);
 }

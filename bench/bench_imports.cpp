@@ -6,6 +6,7 @@
 // peak memory of an import is the process's peak resident size, reset just before it.
 
 #include "data/bench_company.h"
+#include "data/bench_main.h"
 
 #include "common/clock.h"
 #include "common/session.h"
@@ -197,11 +198,5 @@ BENCHMARK(BM_ImportCustomersXlsx)->Unit(benchmark::kMillisecond)->Iterations(1)-
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(9, 30, 0)));
-    benchmark::Initialize(&argc, argv);
-    workbooks();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavomi::bench::runWithPinnedClock(argc, argv, [] { workbooks(); });
 }

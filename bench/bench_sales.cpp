@@ -2,6 +2,7 @@
 // remembered price for one customer) and 20 warehouses. Filling a line (goods read and the price
 // choice), and save and audit of a 500-line shipment. Run: build/bench/bench_sales
 #include "data/bench_company.h"
+#include "data/bench_main.h"
 
 #include "common/clock.h"
 #include "common/session.h"
@@ -142,10 +143,5 @@ BENCHMARK(BM_AuditShipment)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(9, 30, 0)));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavomi::bench::runWithPinnedClock(argc, argv);
 }

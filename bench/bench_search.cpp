@@ -14,6 +14,7 @@
 #include "finance/settlement.h"
 
 #include "data/bench_company.h"
+#include "data/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,10 +135,5 @@ BENCHMARK(BM_ReceivableCustomerBox)->ArgNames({"typed", "by_names"})->ArgsProduc
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(9, 30, 0)));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavomi::bench::runWithPinnedClock(argc, argv);
 }
