@@ -102,29 +102,22 @@ BankAccessForm::BankAccessForm(QWidget *parent)
     m_grid->setRowColors(auditedRowColors(QStringLiteral("审核状态")));
     m_grid->sortBy(QStringLiteral("单据"), Qt::AscendingOrder);
 
-    const AuditedListButtons buttons = makeAuditedListButtons(this);
-    auto *close = buttons.close;
-    auto *refresh = buttons.refresh;
-    auto *add = buttons.add;
-    auto *modify = buttons.modify;
-    auto *remove = buttons.remove;
-    auto *print = buttons.print;
-    auto *exportButton = buttons.exportButton;
-    m_audit = buttons.audit;
+    const AuditedListButtons b = makeAuditedListButtons(this);
+    m_audit = b.audit;
     layOutList(this,
                {{{QStringLiteral("日期"), m_from}, {QStringLiteral("至"), m_to}, {QStringLiteral("账户"), m_account},
                  {QStringLiteral("转账类型"), m_out}, {{}, in}, {QStringLiteral("审核标志"), m_audited}, {QStringLiteral("备注"), m_remark}}},
-               m_grid, {refresh, add, modify, remove, m_audit, print, exportButton}, close);
+               m_grid, {b.refresh, b.add, b.modify, b.remove, m_audit, b.print, b.exportButton}, b.close);
 
-    connect(refresh, &QPushButton::clicked, this, &BankAccessForm::runQuery);
-    connect(add, &QPushButton::clicked, this, &BankAccessForm::addTransfer);
-    connect(modify, &QPushButton::clicked, this, &BankAccessForm::modifyTransfer);
+    connect(b.refresh, &QPushButton::clicked, this, &BankAccessForm::runQuery);
+    connect(b.add, &QPushButton::clicked, this, &BankAccessForm::addTransfer);
+    connect(b.modify, &QPushButton::clicked, this, &BankAccessForm::modifyTransfer);
     connect(m_grid, &DataGrid::activated, this, [this](int) { modifyTransfer(); });
-    connect(remove, &QPushButton::clicked, this, &BankAccessForm::deleteTransfer);
+    connect(b.remove, &QPushButton::clicked, this, &BankAccessForm::deleteTransfer);
     connect(m_audit, &QPushButton::clicked, this, &BankAccessForm::auditTransfer);
     // Clicking a row re-evaluates the audit button.
     connect(m_grid->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateAuditButton(); });
-    connect(print, &QPushButton::clicked, this, [this] {
+    connect(b.print, &QPushButton::clicked, this, [this] {
         if (m_grid->totalRows() == 0) {
             Messages::info(QStringLiteral("当前没有记录可打印！"));
             return;
@@ -136,7 +129,7 @@ BankAccessForm::BankAccessForm(QWidget *parent)
             Messages::warning(e.message());
         }
     });
-    connect(exportButton, &QPushButton::clicked, this, [this] {
+    connect(b.exportButton, &QPushButton::clicked, this, [this] {
         if (m_grid->totalRows() == 0) {
             Messages::info(QStringLiteral("当前无数据可导出!"));
             return;

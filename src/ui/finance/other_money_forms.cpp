@@ -149,34 +149,27 @@ OtherMoneyListForm::OtherMoneyListForm(const OtherMoneyForms &forms, QWidget *pa
     m_grid->setRowColors(auditedRowColors(QStringLiteral("审核状态")));
     m_grid->sortBy(QStringLiteral("编码"), Qt::AscendingOrder);
 
-    const AuditedListButtons buttons = makeAuditedListButtons(this);
-    auto *close = buttons.close;
-    auto *refresh = buttons.refresh;
-    auto *add = buttons.add;
-    auto *modify = buttons.modify;
-    auto *remove = buttons.remove;
-    auto *print = buttons.print;
-    auto *exportButton = buttons.exportButton;
-    m_audit = buttons.audit;
+    const AuditedListButtons b = makeAuditedListButtons(this);
+    m_audit = b.audit;
     m_unaudit = makeButton(this, QStringLiteral("BitBtn9"), QStringLiteral("反审核记录"));
     layOutList(this,
                {{{d.dateColumn, m_from}, {QStringLiteral("至"), m_to}, {d.itemColumn, m_item}, {QStringLiteral("审核标志"), m_state},
                  {QStringLiteral("备注"), m_remark}}},
-               m_grid, {refresh, add, modify, remove, m_audit, m_unaudit, print, exportButton}, close);
+               m_grid, {b.refresh, b.add, b.modify, b.remove, m_audit, m_unaudit, b.print, b.exportButton}, b.close);
 
-    connect(refresh, &QPushButton::clicked, this, &OtherMoneyListForm::runQuery);
-    connect(add, &QPushButton::clicked, this, &OtherMoneyListForm::addRecord);
-    connect(modify, &QPushButton::clicked, this, &OtherMoneyListForm::modifyRecord);
+    connect(b.refresh, &QPushButton::clicked, this, &OtherMoneyListForm::runQuery);
+    connect(b.add, &QPushButton::clicked, this, &OtherMoneyListForm::addRecord);
+    connect(b.modify, &QPushButton::clicked, this, &OtherMoneyListForm::modifyRecord);
     connect(m_grid, &DataGrid::activated, this, [this](int) { modifyRecord(); });
-    connect(remove, &QPushButton::clicked, this, &OtherMoneyListForm::deleteRecord);
+    connect(b.remove, &QPushButton::clicked, this, &OtherMoneyListForm::deleteRecord);
     connect(m_audit, &QPushButton::clicked, this, &OtherMoneyListForm::auditRecord);
     connect(m_unaudit, &QPushButton::clicked, this, &OtherMoneyListForm::unauditRecord);
     connect(m_grid, &DataGrid::currentRowChanged, this, [this] { updateAuditButtons(); });
-    connect(print, &QPushButton::clicked, this, [this] {
+    connect(b.print, &QPushButton::clicked, this, [this] {
         runQuery();
         printGridReport(this, m_grid, m_f.listTemplate, m_f.listCaption, dateText(m_from), dateText(m_to));
     });
-    connect(exportButton, &QPushButton::clicked, this, [this] { exportGridRows(m_grid, m_f.listExport); });
+    connect(b.exportButton, &QPushButton::clicked, this, [this] { exportGridRows(m_grid, m_f.listExport); });
     refreshOnChange(this, {m_from, m_to, m_item, m_state, m_remark}, [this] { runQuery(); });
     runQuery();
 }
