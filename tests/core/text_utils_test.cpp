@@ -62,6 +62,40 @@ TEST(PackageText, Table)
             << c.quantity << " " << c.packing;
 }
 
+// A stock row's package text is made from the quantity itself; it must read as the text of the
+// quantity does, halfway cases included (the text rounds them away from zero, to 15 and then to 12
+// digits, where the nearest-even rule of the C++ library would give the other neighbour).
+TEST(PackageText, FromQuantityReadsAsFromItsText)
+{
+    const struct
+    {
+        double quantity;
+        const char *packing, *units, *expected;
+    } cases[] = {
+        {7.0 / 24, "1件*24瓶", "件瓶", "7瓶"},
+        {7.0 / 120, "1件*12盒*10支", "件盒支", "7支"},
+        {0.3, "1件*24瓶", "件瓶", "7.2瓶"},
+        {-0.0, "1件*24瓶", "件瓶", ""},
+        {-0.0, "1斤", "斤", "0.000000斤"},
+        {36965833333.75, "1件*6瓶", "件瓶", "36965833333件5瓶"},        // 221795000002.5 bottles: the 12th digit rounds up
+        {-25602499999.75, "1件*6瓶", "件瓶", "-25602499999件-5瓶"},     // and away from zero below it
+        {33785000000.5, "2件*7盒*3支", "件盒支", "33785000000件3盒2支"},
+        {411428394209064.5, "1斤", "斤", "411428394209065.000000斤"}, // the 15th digit rounds up
+        {1e12 / 24, "1件*24瓶", "件瓶", "1000000000000瓶"},            // 1e+12 bottles: no whole number
+        {qInf(), "1件*24瓶", "件瓶", "inf瓶"},
+        {qQNaN(), "1件*24瓶", "件瓶", "nan瓶"},
+        {1.5, "1件*0瓶", "件瓶", ""},
+    };
+    for (const auto &c : cases) {
+        const QString packing = QString::fromUtf8(c.packing), units = QString::fromUtf8(c.units);
+        const QString made = packageTextOf(c.quantity, packing, units);
+        const QString fromText = PackageText(numberText(c.quantity), packing, units);
+        EXPECT_EQ(made, fromText) << c.quantity;
+        EXPECT_EQ(made.isNull(), fromText.isNull()) << c.quantity; // null is written as NULL
+        EXPECT_EQ(made, QString::fromUtf8(c.expected)) << c.quantity;
+    }
+}
+
 TEST(Numbers, TextRoundingAndChecks)
 {
     EXPECT_EQ(numberText(0.1 + 0.2), QStringLiteral("0.3"));

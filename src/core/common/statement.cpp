@@ -258,7 +258,7 @@ void packageText(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     const PackingRatios ratios{sqlite3_value_int64(argv[2]), sqlite3_value_int64(argv[3]), sqlite3_value_int64(argv[4])};
-    const QString text = PackageText(numberText(sqlite3_value_double(argv[0]) / perBig), ratios, argumentText(argv[5]));
+    const QString text = packageTextOf(sqlite3_value_double(argv[0]) / perBig, ratios, argumentText(argv[5]));
     if (text.isNull()) {
         sqlite3_result_null(context);
         return;

@@ -56,8 +56,8 @@ public:
 };
 
 // SQLite: adds the program's own SQL functions to the connection (no-op on other engines):
-//   package_text(quantity, perBig, first, second, third, names) = PackageText(numberText(quantity /
-//   perBig), the packing's ratios, names), NULL when perBig is 0 or the packing cannot express it.
+//   package_text(quantity, perBig, first, second, third, names) = packageTextOf(quantity / perBig,
+//   the packing's ratios, names), NULL when perBig is 0 or the packing cannot express it.
 //   A posting then writes a stock row's package text in the update itself, without reading the
 //   row first.
 void addSqlFunctions(const QSqlDatabase &db);

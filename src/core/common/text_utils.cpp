@@ -3,6 +3,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -99,49 +101,59 @@ QString MoneyToCapitals(double amount)
 
 namespace {
 
+// The value rounded to `digits` significant digits in the general form ("%.*g"), as Qt writes
+// it: a value exactly halfway rounds away from zero, where std::to_chars rounds to even. Returns
+// the end of the text.
+char *generalText(char *text, char *end, double v, int digits)
+{
+    // A tie shows as a 5 in the next digit, followed by nothing but zeros in the exact expansion
+    // (a double has at most 767 significant digits).
+    char probe[800];
+    const auto next = std::to_chars(probe, probe + sizeof probe, v, std::chars_format::scientific, digits);
+    const char *exponent = std::find(probe, next.ptr, 'e');
+    if (next.ec == std::errc() && exponent != next.ptr && exponent[-1] == '5') {
+        const auto exact = std::to_chars(probe, probe + sizeof probe, v, std::chars_format::scientific, 780);
+        const char *e = std::find(probe, exact.ptr, 'e');
+        // probe: [-]d.ddd…; the digit after the kept ones and everything past it
+        const char *after = probe + (probe[0] == '-' ? 1 : 0) + 1 + digits;
+        if (std::all_of(after + 1, e, [](char c) { return c == '0'; }))
+            v = std::nextafter(v, v < 0 ? -HUGE_VAL : HUGE_VAL);
+    }
+    return std::to_chars(text, end, v, std::chars_format::general, digits).ptr;
+}
+
 // A value that is a whole number within 12 significant digits: a quantity in big units comes as
 // text of 15 digits (7 bottles of 24 are "0.291666666666667"), so its product is whole only
-// to about 13 digits.
+// to about 13 digits. Whole: its 12-digit text is an integer ("1e+12" is not).
 bool wholeNumber(double v, qint64 *out)
 {
-    const QString text = QString::number(v, 'g', 12);
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    if (!ok)
+    if (!std::isfinite(v))
+        return false;
+    char text[32];
+    char *end = generalText(text, text + sizeof text, v, 12);
+    qint64 n = 0;
+    const auto read = std::from_chars(text, end, n);
+    if (read.ec != std::errc() || read.ptr != end)
         return false;
     *out = n;
     return true;
 }
 
-} // namespace
-
-PackingRatios packingRatios(const QString &packing)
+// The quantity as numberText writes it, read back: rounded to 15 significant digits.
+double fifteenDigits(double v)
 {
-    // "1件*12盒*10支" -> "1/12/10/": digits kept, every other run of characters becomes one "/".
-    QString work;
-    for (int i = 0; i + 1 < packing.size(); ++i) {
-        const QChar c = packing.at(i);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            work += c;
-        else if (!work.endsWith(QLatin1Char('/')))
-            work += QLatin1Char('/');
-    }
-    const QStringList numbers = work.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    auto ratio = [&numbers](int i) -> qint64 { return i < numbers.size() ? numbers.at(i).toLongLong() : 0; };
-    return {ratio(0), ratio(1), ratio(2)};
+    if (v == 0)
+        return 0; // numberText writes "0", also for −0
+    char text[32];
+    char *end = generalText(text, text + sizeof text, v, 15);
+    double out = 0;
+    std::from_chars(text, end, out);
+    return out;
 }
 
-QString PackageText(const QString &quantityInLargestUnits, const QString &packing, const QString &unitNames)
+// The breakdown of a quantity in largest units (as read from its text).
+QString packageTextOfNumber(double q, const PackingRatios &ratios, const QString &unitNames)
 {
-    return PackageText(quantityInLargestUnits, packingRatios(packing), unitNames);
-}
-
-QString PackageText(const QString &quantityInLargestUnits, const PackingRatios &ratios, const QString &unitNames)
-{
-    bool ok = false;
-    const double q = quantityInLargestUnits.trimmed().toDouble(&ok);
-    if (!ok)
-        return QString();
     const qint64 n0 = ratios.first, n1 = ratios.second, n2 = ratios.third;
 
     QString out;
@@ -182,6 +194,52 @@ QString PackageText(const QString &quantityInLargestUnits, const PackingRatios &
     default:
         return QString();
     }
+}
+
+} // namespace
+
+PackingRatios packingRatios(const QString &packing)
+{
+    // "1件*12盒*10支" -> "1/12/10/": digits kept, every other run of characters becomes one "/".
+    QString work;
+    for (int i = 0; i + 1 < packing.size(); ++i) {
+        const QChar c = packing.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            work += c;
+        else if (!work.endsWith(QLatin1Char('/')))
+            work += QLatin1Char('/');
+    }
+    const QStringList numbers = work.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    auto ratio = [&numbers](int i) -> qint64 { return i < numbers.size() ? numbers.at(i).toLongLong() : 0; };
+    return {ratio(0), ratio(1), ratio(2)};
+}
+
+QString PackageText(const QString &quantityInLargestUnits, const QString &packing, const QString &unitNames)
+{
+    return PackageText(quantityInLargestUnits, packingRatios(packing), unitNames);
+}
+
+QString PackageText(const QString &quantityInLargestUnits, const PackingRatios &ratios, const QString &unitNames)
+{
+    bool ok = false;
+    const double q = quantityInLargestUnits.trimmed().toDouble(&ok);
+    if (!ok)
+        return QString();
+    return packageTextOfNumber(q, ratios, unitNames);
+}
+
+QString packageTextOf(double quantityInLargestUnits, const PackingRatios &ratios, const QString &unitNames)
+{
+    // What PackageText(numberText(q)) reads, without the text in between; an infinity or NaN
+    // takes the long way (its text is what decides).
+    if (!std::isfinite(quantityInLargestUnits))
+        return PackageText(numberText(quantityInLargestUnits), ratios, unitNames);
+    return packageTextOfNumber(fifteenDigits(quantityInLargestUnits), ratios, unitNames);
+}
+
+QString packageTextOf(double quantityInLargestUnits, const QString &packing, const QString &unitNames)
+{
+    return packageTextOf(quantityInLargestUnits, packingRatios(packing), unitNames);
 }
 
 int gbkByteWidth(const QString &text)

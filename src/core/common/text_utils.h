@@ -19,6 +19,10 @@ struct PackingRatios
 };
 PackingRatios packingRatios(const QString &packing);
 QString PackageText(const QString &quantityInLargestUnits, const PackingRatios &ratios, const QString &unitNames);
+// PackageText(numberText(quantity), …) without making and reading the text: a stock row's
+// package text from its quantity in largest units.
+QString packageTextOf(double quantityInLargestUnits, const PackingRatios &ratios, const QString &unitNames);
+QString packageTextOf(double quantityInLargestUnits, const QString &packing, const QString &unitNames);
 
 // True when the trimmed text is a number within ±1e18.
 bool IsNumberText(const QString &text);

@@ -282,7 +282,7 @@ void StockLedger::postTable(const QString &name, const GoodsUnits &goods, const 
     const double updated = *it + quantity;
     QString package;
     if (goods.perBig != 0)
-        package = PackageText(numberText(updated / goods.perBig), ratios, goods.names);
+        package = packageTextOf(updated / goods.perBig, ratios, goods.names);
     if (!t.add)
         t.add = &m_session.statement(QStringLiteral("update %1 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?").arg(t.quoted));
     t.add->execute({quantity, amount, package, code});
@@ -349,7 +349,7 @@ void StockLedger::rebuildTotal(const QString &code)
     const GoodsUnits goods = units(code);
     QString package;
     if (goods.perBig != 0)
-        package = PackageText(numberText(quantity / goods.perBig), goods.packing, goods.names);
+        package = packageTextOf(quantity / goods.perBig, goods.packing, goods.names);
     table(QStringLiteral("库存")).known.remove(code);
     const int changed = m_session.execute(QStringLiteral("update 库存 set 数量=?,金额=?,组合库存=? where 编码=?"),
                                           {quantity, amount, package, code});

@@ -30,7 +30,7 @@ QString packageTextFor(double baseQuantity, double packageSize, const QString &p
 {
     if (packageSize == 0)
         return QString();
-    return PackageText(numberText(baseQuantity / packageSize), packing, unitNames);
+    return packageTextOf(baseQuantity / packageSize, packing, unitNames);
 }
 
 ReportFunctions::ReportFunctions(Session &session)

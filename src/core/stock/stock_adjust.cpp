@@ -53,7 +53,7 @@ void StockAdjuster::adjustOnce(const QString &warehouse, const QString &code, do
         throw Error(QStringLiteral("商品[%1]已经不存在!").arg(code));
     QString package;
     if (goods.perBig != 0)
-        package = PackageText(numberText(quantity / goods.perBig), goods.packing, goods.names);
+        package = packageTextOf(quantity / goods.perBig, goods.packing, goods.names);
     if (m_s.execute(QStringLiteral("update %1 set 数量=?,金额=?,组合库存=? where 编码=?").arg(table),
                     {quantity, roundMoney(quantity * goods.cost), package, code})
         == 0)
