@@ -34,11 +34,16 @@ void BillStore::post(const Bill &b, int direction)
     if (m_d.posting == Posting::None)
         return;
     StockLedger ledger(m_s);
-    // Read what the postings need in a few statements instead of one per line.
+    // Read what the postings need in a few statements instead of one per line. The stock rows are
+    // read (and locked) beforehand only where rows are locked: SQLite posts without reading them.
+    const bool lockRows = !m_s.isSqlite();
     QStringList codes;
+    codes.reserve(b.lines.size());
     QHash<QString, QStringList> byWarehouse;
     for (const BillLine &line : b.lines) {
         codes << line.code;
+        if (!lockRows)
+            continue;
         if (m_d.posting == Posting::Inbound || m_d.posting == Posting::Outbound) {
             byWarehouse[line.warehouse] << line.code;
         } else if (m_d.posting == Posting::Transfer) {
@@ -54,7 +59,7 @@ void BillStore::post(const Bill &b, int direction)
     for (const QString &w : warehouses)
         if (checkWarehouseTableName(w).isEmpty() && m_s.hasTable(w))
             ledger.preloadStock(w, byWarehouse.value(w));
-    if (m_d.totalsFollow) {
+    if (m_d.totalsFollow && lockRows) {
         ledger.preloadStock(QStringLiteral("库存"), codes);
         ledger.preloadStock(QStringLiteral("库存2"), codes);
     }

@@ -124,6 +124,7 @@ void StockLedger::preloadGoods(const QStringList &codes)
 {
     QStringList distinct;
     QSet<QString> seen;
+    seen.reserve(codes.size());
     for (const QString &c : codes)
         if (!m_goods.contains(c) && !seen.contains(c)) {
             seen.insert(c);
@@ -131,6 +132,7 @@ void StockLedger::preloadGoods(const QStringList &codes)
         }
     if (distinct.isEmpty())
         return;
+    m_goods.reserve(m_goods.size() + distinct.size());
     readChunks(
         m_session, [](const QString &in) { return QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价,品名,淘汰否 from 商品 where 编码 in (%1)").arg(in); },
         distinct, [this](const Statement &q) { m_goods.insert(q.text(0), readUnits(q, 1)); });
