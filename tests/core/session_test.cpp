@@ -1,6 +1,7 @@
 #include "common/command.h"
 #include "common/error.h"
 #include "common/statement.h"
+#include "common/text_utils.h"
 #include "common/transaction.h"
 #include "support/test_db.h"
 
@@ -273,4 +274,36 @@ TEST_F(SessionTest, CachedStatementsCountReadAndFail)
     }
     EXPECT_EQ(count(QStringLiteral("试值")), 3);
     EXPECT_THROW(db().statement(QStringLiteral("select nothing from 不存在的表")), DbError);
+}
+
+// package_text writes the text packageTextOf makes, or NULL where it makes none: straight as
+// UTF-8 for whole counts, through Qt's text for a single number, odd unit names or quantities.
+TEST_F(SessionTest, PackageTextFunctionWritesWhatTheLedgerWould)
+{
+    if (test::usingPostgres())
+        GTEST_SKIP() << "a function of the embedded engine's connections";
+    const struct
+    {
+        double quantity, perBig;
+        const char *packing, *names;
+    } cases[] = {
+        {48, 24, "1件*24瓶", "件瓶"},      {7, 24, "1件*24瓶", "件瓶"},          {-31, 24, "1件*24瓶", "件瓶"},
+        {0, 24, "1件*24瓶", "件瓶"},       {307, 120, "1件*12盒*10支", "件盒支"}, {7.2, 24, "1件*24瓶", "件瓶"},
+        {2.5, 1, "1斤", "斤"},             {48, 0, "1件*24瓶", "件瓶"},          {48, 24, "1件*24瓶", nullptr},
+        {48, 24, "1件*24瓶", "ab"},        {48, 24, "1件*24瓶", "件𠀀"},         {48, 24, "1件*2盒*3支*4粒", "件盒支粒"},
+        {221795000002.5, 6, "1件*6瓶", "件瓶"}, {1e15, 1, "1件*24瓶", "件瓶"},
+    };
+    Statement &call = db().statement(QStringLiteral("select package_text(?,?,?,?,?,?)"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.quantity) + " " + (c.names ? c.names : "null"));
+        const QString packing = QString::fromUtf8(c.packing);
+        const QString names = c.names ? QString::fromUtf8(c.names) : QString();
+        const PackingRatios r = packingRatios(packing);
+        call.exec({c.quantity, c.perBig, r.first, r.second, r.third, c.names ? QVariant(names) : QVariant()});
+        ASSERT_TRUE(call.next());
+        const QString expected = c.perBig == 0 ? QString() : packageTextOf(c.quantity / c.perBig, r, names);
+        EXPECT_EQ(call.text(0), expected);
+        EXPECT_EQ(call.value(0).isNull(), expected.isNull());
+        call.finish();
+    }
 }

@@ -119,6 +119,10 @@ TEST(GbkWidth, CountsDoubleBytes)
     EXPECT_EQ(gbkByteWidth(QStringLiteral("abc")), 3);
     EXPECT_EQ(gbkByteWidth(QStringLiteral("瓜子")), 4);
     EXPECT_EQ(gbkByteWidth(QStringLiteral("件a")), 3);
+    EXPECT_EQ(gbkByteWidth(QStringLiteral("龥")), 2);   // the last of the common ideographs
+    EXPECT_EQ(gbkByteWidth(QStringLiteral("a€")), 3);   // outside them, two bytes
+    EXPECT_EQ(gbkByteWidth(QStringLiteral("件À")), 6);  // and four
+    EXPECT_EQ(gbkByteWidth(QStringLiteral("𠀀")), 4);
     EXPECT_EQ(gbkLeft(QStringLiteral("普通会员折扣"), 8), QStringLiteral("普通会员"));
     EXPECT_EQ(gbkLeft(QStringLiteral("a件"), 2), QStringLiteral("a"));
 }

@@ -258,7 +258,20 @@ void packageText(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     const PackingRatios ratios{sqlite3_value_int64(argv[2]), sqlite3_value_int64(argv[3]), sqlite3_value_int64(argv[4])};
-    const QString text = packageTextOf(sqlite3_value_double(argv[0]) / perBig, ratios, argumentText(argv[5]));
+    const double quantity = sqlite3_value_double(argv[0]) / perBig;
+    // Written straight as UTF-8 where it can be (once per stock row a posting changes).
+    char made[kPackageTextUtf8Bytes];
+    const auto *names = reinterpret_cast<const char *>(sqlite3_value_text(argv[5]));
+    const int length = packageTextUtf8(quantity, ratios, names, sqlite3_value_bytes(argv[5]), made);
+    if (length == -1) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (length >= 0) {
+        sqlite3_result_text(context, made, length, SQLITE_TRANSIENT);
+        return;
+    }
+    const QString text = packageTextOf(quantity, ratios, argumentText(argv[5]));
     if (text.isNull()) {
         sqlite3_result_null(context);
         return;

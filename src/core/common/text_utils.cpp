@@ -151,49 +151,113 @@ double fifteenDigits(double v)
     return out;
 }
 
-// The breakdown of a quantity in largest units (as read from its text).
-QString packageTextOfNumber(double q, const PackingRatios &ratios, const QString &unitNames)
+// A package text before it is written: whole counts, largest unit first, each followed by its
+// unit name (by index); or one number in one unit, as Qt writes it, where the quantity does not
+// break down; neither: no text (null).
+struct Breakdown
+{
+    int parts = 0;
+    qint64 count[3] = {};
+    int unit[3] = {};
+    bool single = false;
+    double number = 0;
+    char format = 'g';
+    int precision = 15;
+    int numberUnit = 0;
+
+    void add(qint64 n, int name)
+    {
+        if (n == 0)
+            return;
+        count[parts] = n;
+        unit[parts++] = name;
+    }
+    void one(double n, char f, int p, int name)
+    {
+        single = true;
+        number = n;
+        format = f;
+        precision = p;
+        numberUnit = name;
+    }
+};
+
+// The breakdown of a quantity in largest units (as read from its text) over unitNames names.
+Breakdown breakDown(double q, const PackingRatios &ratios, qsizetype unitNames)
 {
     const qint64 n0 = ratios.first, n1 = ratios.second, n2 = ratios.third;
-
-    QString out;
-    switch (unitNames.size()) {
+    Breakdown out;
+    switch (unitNames) {
     case 3: {
-        if (n1 == 0 || n2 == 0)
-            return QString();
         qint64 t = 0;
-        if (!wholeNumber(double(n2) * (double(n1) * q), &t))
-            return QString();
+        if (n1 == 0 || n2 == 0 || !wholeNumber(double(n2) * (double(n1) * q), &t))
+            return out;
         const qint64 b = (t / n2) / n1;
         const qint64 m = (t / n2) % n1;
-        const qint64 r = t - n2 * n1 * b - n2 * m;
-        if (b != 0)
-            out += QString::number(b) + unitNames.at(0);
-        if (m != 0)
-            out += QString::number(m) + unitNames.at(1);
-        if (r != 0)
-            out += QString::number(r) + unitNames.at(2);
+        out.add(b, 0);
+        out.add(m, 1);
+        out.add(t - n2 * n1 * b - n2 * m, 2);
         return out;
     }
     case 2: {
         if (n1 == 0)
-            return QString();
+            return out;
         const double tv = double(n1) * q;
         qint64 t = 0;
         if (wholeNumber(tv, &t)) {
-            if (t / n1 != 0)
-                out += QString::number(t / n1) + unitNames.at(0);
-            if (t % n1 != 0)
-                out += QString::number(t % n1) + unitNames.at(1);
-            return out;
+            out.add(t / n1, 0);
+            out.add(t % n1, 1);
+        } else {
+            out.one(tv, 'g', 15, 1);
         }
-        return QString::number(tv, 'g', 15) + unitNames.at(1);
+        return out;
     }
     case 1:
-        return QString::number(double(n0) * q, 'f', 6) + unitNames.at(0);
+        out.one(double(n0) * q, 'f', 6, 0);
+        return out;
     default:
-        return QString();
+        return out;
     }
+}
+
+QString packageTextOfNumber(double q, const PackingRatios &ratios, const QString &unitNames)
+{
+    const Breakdown b = breakDown(q, ratios, unitNames.size());
+    if (b.single)
+        return QString::number(b.number, b.format, b.precision) + unitNames.at(b.numberUnit);
+    QString out;
+    for (int i = 0; i < b.parts; ++i)
+        out += QString::number(b.count[i]) + unitNames.at(b.unit[i]);
+    return out;
+}
+
+// The names as UTF-8 slices, one per UTF-16 unit as QString counts them; false when that is not
+// plain (a character beyond the basic plane, or bytes that are no UTF-8).
+bool splitNames(const char *names, int bytes, int (&start)[4], int (&length)[4], int *count)
+{
+    *count = 0;
+    for (int i = 0; i < bytes;) {
+        const auto c = static_cast<unsigned char>(names[i]);
+        auto continuation = [&](int k) { return i + k < bytes && (static_cast<unsigned char>(names[i + k]) & 0xC0) == 0x80; };
+        int n = 0;
+        if (c < 0x80)
+            n = 1;
+        else if (c >= 0xC2 && c <= 0xDF && continuation(1))
+            n = 2;
+        else if (c >= 0xE0 && c <= 0xEF && continuation(1) && continuation(2)) {
+            const auto c1 = static_cast<unsigned char>(names[i + 1]);
+            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) // overlong, or a surrogate
+                return false;
+            n = 3;
+        } else
+            return false;
+        if (*count == 4)
+            return false; // four or more names make no text; the long way says so
+        start[*count] = i;
+        length[(*count)++] = n;
+        i += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -242,7 +306,27 @@ QString packageTextOf(double quantityInLargestUnits, const QString &packing, con
     return packageTextOf(quantityInLargestUnits, packingRatios(packing), unitNames);
 }
 
-int gbkByteWidth(const QString &text)
+int packageTextUtf8(double quantityInLargestUnits, const PackingRatios &ratios, const char *unitNames, int bytes, char *out)
+{
+    int start[4], length[4], names = 0;
+    if (!std::isfinite(quantityInLargestUnits) || !splitNames(unitNames, bytes, start, length, &names))
+        return kPackageTextElsewhere;
+    const Breakdown b = breakDown(fifteenDigits(quantityInLargestUnits), ratios, names);
+    if (b.single)
+        return kPackageTextElsewhere;
+    if (b.parts == 0)
+        return -1;
+    char *p = out;
+    for (int i = 0; i < b.parts; ++i) {
+        p = std::to_chars(p, out + kPackageTextUtf8Bytes, b.count[i]).ptr;
+        p = std::copy_n(unitNames + start[b.unit[i]], length[b.unit[i]], p);
+    }
+    return int(p - out);
+}
+
+namespace {
+
+int encodedWidth(const QString &text)
 {
     QStringEncoder enc("GB18030");
     if (!enc.isValid()) {
@@ -253,6 +337,25 @@ int gbkByteWidth(const QString &text)
     }
     const QByteArray bytes = enc.encode(text);
     return int(bytes.size());
+}
+
+} // namespace
+
+int gbkByteWidth(const QString &text)
+{
+    // ASCII and the common ideographs (U+4E00–U+9FA5, all in GBK) are counted without the
+    // encoder: unit names are measured once per bill line.
+    int n = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            n += 1;
+        else if (u >= 0x4E00 && u <= 0x9FA5)
+            n += 2;
+        else
+            return encodedWidth(text);
+    }
+    return n;
 }
 
 QString gbkLeft(const QString &text, int bytes)
