@@ -262,7 +262,7 @@ void packageText(sqlite3_context *context, int, sqlite3_value **argv)
     // Written straight as UTF-8 where it can be (once per stock row a posting changes).
     char made[kPackageTextUtf8Bytes];
     const auto *names = reinterpret_cast<const char *>(sqlite3_value_text(argv[5]));
-    const int length = packageTextUtf8(quantity, ratios, names, sqlite3_value_bytes(argv[5]), made);
+    const int length = packageTextUtf8(sqlite3_value_double(argv[0]), perBig, ratios, names, sqlite3_value_bytes(argv[5]), made);
     if (length == -1) {
         sqlite3_result_null(context);
         return;

@@ -182,6 +182,24 @@ struct Breakdown
     }
 };
 
+// The breakdown of t smallest units over two or three names (their ratios not 0).
+Breakdown breakDownSmallest(qint64 t, const PackingRatios &ratios, int names)
+{
+    const qint64 n1 = ratios.second, n2 = ratios.third;
+    Breakdown out;
+    if (names == 2) {
+        out.add(t / n1, 0);
+        out.add(t % n1, 1);
+        return out;
+    }
+    const qint64 b = (t / n2) / n1;
+    const qint64 m = (t / n2) % n1;
+    out.add(b, 0);
+    out.add(m, 1);
+    out.add(t - n2 * n1 * b - n2 * m, 2);
+    return out;
+}
+
 // The breakdown of a quantity in largest units (as read from its text) over unitNames names.
 Breakdown breakDown(double q, const PackingRatios &ratios, qsizetype unitNames)
 {
@@ -192,24 +210,16 @@ Breakdown breakDown(double q, const PackingRatios &ratios, qsizetype unitNames)
         qint64 t = 0;
         if (n1 == 0 || n2 == 0 || !wholeNumber(double(n2) * (double(n1) * q), &t))
             return out;
-        const qint64 b = (t / n2) / n1;
-        const qint64 m = (t / n2) % n1;
-        out.add(b, 0);
-        out.add(m, 1);
-        out.add(t - n2 * n1 * b - n2 * m, 2);
-        return out;
+        return breakDownSmallest(t, ratios, 3);
     }
     case 2: {
         if (n1 == 0)
             return out;
         const double tv = double(n1) * q;
         qint64 t = 0;
-        if (wholeNumber(tv, &t)) {
-            out.add(t / n1, 0);
-            out.add(t % n1, 1);
-        } else {
-            out.one(tv, 'g', 15, 1);
-        }
+        if (wholeNumber(tv, &t))
+            return breakDownSmallest(t, ratios, 2);
+        out.one(tv, 'g', 15, 1);
         return out;
     }
     case 1:
@@ -264,18 +274,29 @@ bool splitNames(const char *names, int bytes, int (&start)[4], int (&length)[4],
 
 PackingRatios packingRatios(const QString &packing)
 {
-    // "1件*12盒*10支" -> "1/12/10/": digits kept, every other run of characters becomes one "/".
-    QString work;
-    for (int i = 0; i + 1 < packing.size(); ++i) {
-        const QChar c = packing.at(i);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            work += c;
-        else if (!work.endsWith(QLatin1Char('/')))
-            work += QLatin1Char('/');
+    // "1件*12盒*10支" -> 1, 12, 10: the runs of digits, the packing's last character left out (it
+    // names the smallest unit); a run too long for a 64-bit number reads 0.
+    qint64 numbers[3] = {};
+    int found = 0;
+    bool inRun = false, overflow = false;
+    qint64 n = 0;
+    auto endRun = [&] {
+        if (inRun && found < 3)
+            numbers[found++] = overflow ? 0 : n;
+        inRun = overflow = false;
+        n = 0;
+    };
+    for (qsizetype i = 0; i + 1 < packing.size(); ++i) {
+        const char16_t c = packing.at(i).unicode();
+        if (c < u'0' || c > u'9') {
+            endRun();
+            continue;
+        }
+        inRun = true;
+        overflow = overflow || __builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, qint64(c - u'0'), &n);
     }
-    const QStringList numbers = work.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    auto ratio = [&numbers](int i) -> qint64 { return i < numbers.size() ? numbers.at(i).toLongLong() : 0; };
-    return {ratio(0), ratio(1), ratio(2)};
+    endRun();
+    return {numbers[0], numbers[1], numbers[2]};
 }
 
 QString PackageText(const QString &quantityInLargestUnits, const QString &packing, const QString &unitNames)
@@ -306,12 +327,21 @@ QString packageTextOf(double quantityInLargestUnits, const QString &packing, con
     return packageTextOf(quantityInLargestUnits, packingRatios(packing), unitNames);
 }
 
-int packageTextUtf8(double quantityInLargestUnits, const PackingRatios &ratios, const char *unitNames, int bytes, char *out)
+int packageTextUtf8(double baseQuantity, double perBig, const PackingRatios &ratios, const char *unitNames, int bytes, char *out)
 {
     int start[4], length[4], names = 0;
-    if (!std::isfinite(quantityInLargestUnits) || !splitNames(unitNames, bytes, start, length, &names))
+    const double q = baseQuantity / perBig;
+    if (!std::isfinite(q) || !splitNames(unitNames, bytes, start, length, &names))
         return kPackageTextElsewhere;
-    const Breakdown b = breakDown(fifteenDigits(quantityInLargestUnits), ratios, names);
+    Breakdown b;
+    // The usual case, a whole number of base units under 1e11 in a packing whose ratios make
+    // perBig: the smallest units counted through q's 15-digit text come back as that number (its
+    // relative error, under 1e-14, stays far below the 12th digit), so it is taken as it is.
+    const double smallest = names == 3 ? double(ratios.second) * double(ratios.third) : double(ratios.second);
+    if ((names == 2 || names == 3) && smallest == perBig && std::fabs(baseQuantity) < 1e11 && baseQuantity == std::trunc(baseQuantity))
+        b = breakDownSmallest(qint64(baseQuantity), ratios, names);
+    else
+        b = breakDown(fifteenDigits(q), ratios, names);
     if (b.single)
         return kPackageTextElsewhere;
     if (b.parts == 0)

@@ -23,13 +23,13 @@ QString PackageText(const QString &quantityInLargestUnits, const PackingRatios &
 // package text from its quantity in largest units.
 QString packageTextOf(double quantityInLargestUnits, const PackingRatios &ratios, const QString &unitNames);
 QString packageTextOf(double quantityInLargestUnits, const QString &packing, const QString &unitNames);
-// The same as UTF-8, names given as UTF-8, for the SQL function that writes it: the length written
-// to out (room for kPackageTextUtf8Bytes), -1 for no text (null), or kPackageTextElsewhere where
-// only packageTextOf makes it (a number that does not break down into whole units, a quantity
-// that is not finite, names beyond plain text).
+// packageTextOf(baseQuantity / perBig, …) as UTF-8, names given as UTF-8, for the SQL function that
+// writes it: the length written to out (room for kPackageTextUtf8Bytes), -1 for no text (null), or
+// kPackageTextElsewhere where only packageTextOf makes it (a number that does not break down into
+// whole units, a quantity that is not finite, names beyond plain text). perBig is not 0.
 inline constexpr int kPackageTextUtf8Bytes = 3 * (20 + 3);
 inline constexpr int kPackageTextElsewhere = -2;
-int packageTextUtf8(double quantityInLargestUnits, const PackingRatios &ratios, const char *unitNames, int bytes, char *out);
+int packageTextUtf8(double baseQuantity, double perBig, const PackingRatios &ratios, const char *unitNames, int bytes, char *out);
 
 // True when the trimmed text is a number within ±1e18.
 bool IsNumberText(const QString &text);

@@ -250,19 +250,18 @@ void StockLedger::checkWarehouse(const QString &warehouse, const QString &warnin
     m_checked.insert(warehouse);
 }
 
-void StockLedger::postTable(const QString &name, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code,
+void StockLedger::postTable(Table &t, const QString &name, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code,
                             double quantity, double amount)
 {
-    Table &t = table(name);
     if (m_session.isSqlite()) {
         // The package text of the new quantity is made in the update itself (package_text); a
         // missing row is created at zero and updated then.
         if (!t.add)
-            t.add = &m_session.statement(QStringLiteral("update %1 set 数量=数量+?,金额=金额+?,组合库存=package_text(coalesce(数量,0)+?,?,?,?,?,?) "
-                                                        "where 编码=?")
-                                             .arg(t.quoted));
-        const QVariantList values = {quantity, amount,        quantity,     goods.perBig, ratios.first,
-                                     ratios.second, ratios.third, goods.names, code};
+            t.add = &m_session.statement(
+                QStringLiteral("update %1 set 数量=数量+?1,金额=金额+?2,组合库存=package_text(coalesce(数量,0)+?1,?3,?4,?5,?6,?7) "
+                               "where 编码=?8")
+                    .arg(t.quoted));
+        const QVariantList values = {quantity, amount, goods.perBig, ratios.first, ratios.second, ratios.third, goods.names, code};
         if (t.add->execute(values) == 0) {
             createRow(t, name, code);
             t.add->execute(values);
@@ -304,16 +303,23 @@ void StockLedger::postLine(const QString &warehouse, const QString &code, double
                            int direction, bool totalsFollow, const QString &warningWord)
 {
     checkWarehouse(warehouse, warningWord);
-    const GoodsUnits goods = units(code);
+    // The goods as preloaded, without a copy; else read now.
+    const auto preloaded = m_goods.constFind(code);
+    const GoodsUnits read = preloaded == m_goods.constEnd() ? units(code) : GoodsUnits();
+    const GoodsUnits &goods = preloaded == m_goods.constEnd() ? read : *preloaded;
     if (!goods.exists)
         throw Error(QStringLiteral("商品[%1]已经不存在，不能过账").arg(code));
     const double q = direction * baseQuantity;
     const double a = direction * amount;
     const PackingRatios ratios = packingRatios(goods.packing);
-    postTable(warehouse, goods, ratios, code, q, a);
+    postTable(table(warehouse), warehouse, goods, ratios, code, q, a);
     if (totalsFollow) {
-        postTable(QStringLiteral("库存"), goods, ratios, code, q, a);
-        postTable(QStringLiteral("库存2"), goods, ratios, code, q, a);
+        if (!m_totals[0]) {
+            m_totals[0] = &table(QStringLiteral("库存"));
+            m_totals[1] = &table(QStringLiteral("库存2"));
+        }
+        postTable(*m_totals[0], QStringLiteral("库存"), goods, ratios, code, q, a);
+        postTable(*m_totals[1], QStringLiteral("库存2"), goods, ratios, code, q, a);
     }
 }
 

@@ -91,15 +91,16 @@ private:
     };
     Table &table(const QString &name);
     void createRow(Table &t, const QString &name, const QString &code);
-    void postTable(const QString &table, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code, double quantity,
-                   double amount);
+    void postTable(Table &t, const QString &name, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code,
+                   double quantity, double amount);
     QString quoted(const QString &table) const;
     QString forUpdate() const;
 
     Session &m_session;
     QSet<QString> m_checked;
     QHash<QString, GoodsUnits> m_goods;
-    std::map<QString, Table> m_tables;
+    std::map<QString, Table> m_tables; // nodes stay put: m_totals points into it
+    Table *m_totals[2] = {}; // 库存, 库存2
 };
 
 } // namespace tavomi::docs
