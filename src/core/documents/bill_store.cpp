@@ -339,16 +339,18 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
 
     // Which lines stay: those with the code of an active goods.
     QStringList codes;
+    codes.reserve(b.lines.size());
     for (const BillLine &line : std::as_const(b.lines))
         codes << line.code.trimmed();
-    const QSet<QString> active = ledger.activeGoods(codes);
+    ledger.preloadGoods(codes);
     QList<BillLine> kept;
+    kept.reserve(b.lines.size());
     qint64 totalCents = 0;
     for (BillLine &line : b.lines) {
         if (line.code.trimmed().isEmpty() || line.code.trimmed() == QLatin1String("0"))
             continue;
         line.code = line.code.trimmed();
-        if (!active.contains(line.code)) {
+        if (!ledger.isActive(line.code)) {
             ++result.dropped;
             continue;
         }
@@ -396,15 +398,12 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
     }
 
     insertMaster(b);
-    QStringList keptCodes;
-    for (const BillLine &line : std::as_const(kept))
-        keptCodes << line.code;
-    ledger.preloadGoods(keptCodes);
+    // The kept lines' goods were read above.
     Statement &insert = m_s.statement(lineInsertSql());
     for (BillLine &line : kept) {
-        const GoodsUnits goods = ledger.units(line.code);
-        line.baseQuantity = StockLedger::baseQuantity(goods, line.unit, line.quantity);
+        const GoodsUnits &goods = ledger.goods(line.code);
         const double factor = goods.factor(line.unit);
+        line.baseQuantity = line.quantity * factor; // StockLedger::baseQuantity
         line.basePrice = factor != 0 ? line.price / factor : line.price;
         line.costPrice = goods.cost;
         if (line.name.isEmpty())

@@ -122,20 +122,18 @@ GoodsUnits StockLedger::units(const QString &code)
 
 void StockLedger::preloadGoods(const QStringList &codes)
 {
-    QStringList distinct;
-    QSet<QString> seen;
-    seen.reserve(codes.size());
+    // A code twice (a bill with the goods on two lines) is read once or twice, as its chunks fall.
+    QStringList missing;
+    missing.reserve(codes.size());
     for (const QString &c : codes)
-        if (!m_goods.contains(c) && !seen.contains(c)) {
-            seen.insert(c);
-            distinct << c;
-        }
-    if (distinct.isEmpty())
+        if (!m_goods.contains(c))
+            missing << c;
+    if (missing.isEmpty())
         return;
-    m_goods.reserve(m_goods.size() + distinct.size());
+    m_goods.reserve(m_goods.size() + missing.size());
     readChunks(
         m_session, [](const QString &in) { return QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价,品名,淘汰否 from 商品 where 编码 in (%1)").arg(in); },
-        distinct, [this](const Statement &q) { m_goods.insert(q.text(0), readUnits(q, 1)); });
+        missing, [this](const Statement &q) { m_goods.emplace(q.text(0), readUnits(q, 1)); });
 }
 
 void StockLedger::preloadStock(const QString &name, const QStringList &codes)
@@ -161,16 +159,18 @@ void StockLedger::preloadStock(const QString &name, const QStringList &codes)
         distinct, [&t](const Statement &q) { t.known.insert(q.text(0), q.number(1)); });
 }
 
-QSet<QString> StockLedger::activeGoods(const QStringList &codes)
+const GoodsUnits &StockLedger::goods(const QString &code)
 {
-    preloadGoods(codes);
-    QSet<QString> out;
-    for (const QString &c : codes) {
-        const auto it = m_goods.constFind(c);
-        if (it != m_goods.constEnd() && it->exists && !it->retired)
-            out.insert(c);
-    }
-    return out;
+    auto it = m_goods.find(code);
+    if (it == m_goods.end())
+        it = m_goods.emplace(code, units(code));
+    return *it;
+}
+
+bool StockLedger::isActive(const QString &code) const
+{
+    const auto it = m_goods.constFind(code);
+    return it != m_goods.constEnd() && it->exists && !it->retired;
 }
 
 StockLedger::Table &StockLedger::table(const QString &name)
@@ -303,10 +303,7 @@ void StockLedger::postLine(const QString &warehouse, const QString &code, double
                            int direction, bool totalsFollow, const QString &warningWord)
 {
     checkWarehouse(warehouse, warningWord);
-    // The goods as preloaded, without a copy; else read now.
-    const auto preloaded = m_goods.constFind(code);
-    const GoodsUnits read = preloaded == m_goods.constEnd() ? units(code) : GoodsUnits();
-    const GoodsUnits &goods = preloaded == m_goods.constEnd() ? read : *preloaded;
+    const GoodsUnits &goods = this->goods(code);
     if (!goods.exists)
         throw Error(QStringLiteral("商品[%1]已经不存在，不能过账").arg(code));
     const double q = direction * baseQuantity;

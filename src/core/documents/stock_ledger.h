@@ -49,8 +49,11 @@ public:
     // is not preloaded.
     void preloadGoods(const QStringList &codes);
     void preloadStock(const QString &table, const QStringList &codes);
-    // The codes among these of goods that exist and are not retired (淘汰否).
-    QSet<QString> activeGoods(const QStringList &codes);
+    // The goods as units() reads it, kept for the command: the reference holds until the next goods
+    // is read.
+    const GoodsUnits &goods(const QString &code);
+    // Whether a preloaded goods exists and is not retired (淘汰否); false for a code not preloaded.
+    bool isActive(const QString &code) const;
 
     // Quantity of a line in base units.
     static double baseQuantity(const GoodsUnits &goods, const QString &unit, double quantity);
