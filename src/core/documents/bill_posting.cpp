@@ -70,7 +70,7 @@ void BillStore::post(const Bill &b, int direction)
     case Posting::Outbound: {
         const int sign = (m_d.posting == Posting::Inbound ? 1 : -1) * direction;
         for (const BillLine &line : b.lines) {
-            const GoodsUnits goods = ledger.units(line.code);
+            const GoodsUnits &goods = ledger.goods(line.code);
             if (!goods.exists)
                 throw Error(kNoSuchGoods.arg(line.row).arg(line.code));
             const double amount = m_d.amount == AmountKind::LineAmount
@@ -90,7 +90,7 @@ void BillStore::post(const Bill &b, int direction)
                 ledger.zeroWarehouseRow(w, line.code);
         }
         for (const BillLine &line : b.lines) {
-            const GoodsUnits goods = ledger.units(line.code);
+            const GoodsUnits &goods = ledger.goods(line.code);
             if (!goods.exists)
                 throw Error(kNoSuchGoods.arg(line.row).arg(line.code));
             const double amount = line.baseQuantity == 0 ? 0 : line.baseQuantity * goods.cost;
@@ -109,7 +109,7 @@ void BillStore::post(const Bill &b, int direction)
                 throw Error(shortage);
         }
         for (const BillLine &line : b.lines) {
-            const GoodsUnits goods = ledger.units(line.code);
+            const GoodsUnits &goods = ledger.goods(line.code);
             if (!goods.exists)
                 throw Error(kNoSuchGoods.arg(line.row).arg(line.code));
             const double amount = line.baseQuantity == 0 ? 0 : line.baseQuantity * goods.cost;
