@@ -149,3 +149,34 @@ TEST_F(HelpersTest, SearchGoodsFindsTheSameAsAScanAfterChanges)
     EXPECT_EQ(firstCodes(QStringLiteral("A10"), 2), (QStringList{QStringLiteral("A103"), QStringLiteral("A100")}));
     EXPECT_EQ(firstCodes(QStringLiteral("瓜子"), 1), QStringList{QStringLiteral("A100")});
 }
+
+// The picker's search of one or two characters (with a limit) takes its own paths: the first
+// goods in code order, or on PostgreSQL the index of pairs of characters when those hold too few.
+// Each must list the first goods a pass over all of them lists.
+TEST_F(HelpersTest, ShortSearchesListTheFirstGoodsOfAFullPass)
+{
+    addGoods(QStringLiteral("G1"), QStringLiteral("五香瓜子"), 1, 2, QStringLiteral("WXGZ"));
+    addGoods(QStringLiteral("G2"), QStringLiteral("原味瓜子"), 1, 2, QStringLiteral("YWGZ"));
+    addGoods(QStringLiteral("G3"), QStringLiteral("奶油瓜子 5%糖"), 1, 2, QStringLiteral("NYGZ5"));
+    addGoods(QStringLiteral("G4"), QStringLiteral("可乐 330ml"), 1, 2, QStringLiteral("KL330"));
+    addGoods(QStringLiteral("G5"), QStringLiteral("瓜子王"), 1, 2, QStringLiteral("GZW"));
+    addGoods(QStringLiteral("G6"), QStringLiteral("雪碧"), 1, 2, QStringLiteral("XB"));
+    addGoods(QStringLiteral("G7"), QStringLiteral("Gz 礼盒"), 1, 2, QStringLiteral("AGZLH"));
+    db().execute(QStringLiteral("update 商品 set 淘汰否='是' where 编码='G5'"));
+    db().execute(QStringLiteral("update 商品 set 备注='GZ' where 编码='G6'"));
+    db().execute(QStringLiteral("update 商品 set 品名=null where 编码='G2'"));
+    auto codes = [this](const QString &text, int limit) {
+        QStringList out;
+        QSqlQuery q = SearchGoods(db(), text, limit);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    for (const char *text : {"gz", "GZ", "瓜子", "5%", "ml", "zz", "g", "子"}) {
+        const QStringList all = codes(QString::fromUtf8(text), 0);
+        for (int limit : {1, 2, 3, 10})
+            EXPECT_EQ(codes(QString::fromUtf8(text), limit), all.mid(0, limit)) << text << " " << limit;
+    }
+    EXPECT_EQ(codes(QStringLiteral("GZ"), 0),
+              (QStringList{QStringLiteral("G7"), QStringLiteral("G3"), QStringLiteral("G1"), QStringLiteral("G6"), QStringLiteral("G2")}));
+}

@@ -197,9 +197,28 @@ QSqlQuery SearchGoods(Session &session, const QString &text, int limit)
         // PostgreSQL tests a condition on the index's own entries only in an index-only scan:
         // the codes come from walking the index alone, then those goods are read (a quarter of
         // the time of testing each goods row as the walk reaches it).
-        return session.run(columns + QStringLiteral("and 编码 in (select 编码 from 商品 where %1 and %2 order by 条码%3) order by 条码")
-                                         .arg(kActiveGoods, match, limitSql),
-                           {pattern, pattern, pattern, text});
+        const QString walk = QStringLiteral("and 编码 in (select 编码 from %4 where %1 and %2 order by 条码%3) order by 条码");
+        if (needle.toUcs4().size() == 1)
+            return session.run(columns + walk.arg(kActiveGoods, match, limitSql, QStringLiteral("商品")), {pattern, pattern, pattern, text});
+        // Two characters: a text that many goods hold is found near the start of the code order,
+        // so the first codes are walked first. Only when they hold fewer than a page, the index of
+        // the goods' pairs of characters names the candidates (the pairs stay out of an "or",
+        // where the function would run again on each row read).
+        const QString enough = QStringLiteral("(select count(*) from w)>=%1").arg(limit);
+        const QString sql =
+            QStringLiteral("with w as (select 编码 from (select 编码,条码,品名,备注,淘汰否 from 商品 order by 条码 limit 2000) w "
+                           "where %1 and %2 order by 条码%3) ")
+                .arg(kActiveGoods, match, limitSql)
+            + columns + QStringLiteral("and %1 and 编码 in (select 编码 from w) union all ").arg(enough) + columns
+            + QStringLiteral("and not %1 and goods_pairs(条码,品名,编码) @> array[lower(?)] and (条码 %2 or 品名 %2 or 编码 %2) union all ")
+                  .arg(enough, like)
+            + columns
+            + QStringLiteral("and not %1 and 备注=? and not coalesce(条码 %2 or 品名 %2 or 编码 %2,false) order by 条码").arg(enough, like)
+            + limitSql;
+        if (session.exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
+                           {schema::kGoodsPairIndex}))
+            return session.run(sql, {pattern, pattern, pattern, text, needle, pattern, pattern, pattern, text, pattern, pattern, pattern});
+        return session.run(columns + walk.arg(kActiveGoods, match, limitSql, QStringLiteral("商品")), {pattern, pattern, pattern, text});
     }
     return session.run(columns + QStringLiteral("and %1 order by %2").arg(match, order) + limitSql, {pattern, pattern, pattern, text});
 }
