@@ -158,10 +158,29 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
         return;
     // A loose index scan: each step seeks the next name after the one before. A few thousand
     // names cost a few thousand seeks, however many rows each name has.
-    sql += QStringLiteral(" and %1 in (with recursive names(n) as (select min(%1) from %2 union all "
-                          "select (select min(%1) from %2 where %1>n) from names where n is not null) "
-                          "select n from names where n %3 ?%4)")
-               .arg(column, table, likeOperator(session), likeEscapeFor(needle));
+    const QString names = QStringLiteral("with recursive names(n) as (select min(%1) from %2 union all "
+                                         "select (select min(%1) from %2 where %1>n) from names where n is not null) "
+                                         "select n from names where n %3 ?%4")
+                              .arg(column, table, likeOperator(session), likeEscapeFor(needle));
+    // The list runs its statement twice (its rows and its totals): names found once here are
+    // bound to both. Many names mean many rows anyway; those are matched inside the statement.
+    constexpr int kBoundNames = 1000;
+    QVariantList found;
+    QSqlQuery q = session.run(names, {containsPattern(needle)});
+    while (found.size() <= kBoundNames && q.next())
+        found << q.value(0);
+    if (found.size() <= kBoundNames) {
+        if (found.isEmpty()) {
+            sql += QStringLiteral(" and 1=0");
+            return;
+        }
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), found.size());
+        sql += QStringLiteral(" and %1 in (%2)").arg(column, marks.join(QLatin1Char(',')));
+        values << found;
+        return;
+    }
+    sql += QStringLiteral(" and %1 in (%2)").arg(column, names);
     values << containsPattern(needle);
 }
 

@@ -234,11 +234,14 @@ QList<Index> indexes()
     // a partner's items, its open ones for the cash desk
     out.append({QStringLiteral("销售应收款表"), QStringLiteral("客户名称,付清状态"), false});
     out.append({QStringLiteral("销售应收款表"), QStringLiteral("处理单据"), false});
+    // the receivable list filtered by customers: its totals read from the index alone
+    out.append({QStringLiteral("销售应收款表"), QStringLiteral("客户名称,发生日期,应收款,去零头,已收款,欠款"), false});
     out.append({QStringLiteral("销售收款表"), QStringLiteral("收款单编码"), true});
     out.append({QStringLiteral("销售收款表"), QStringLiteral("处理单号"), false});
     out.append({QStringLiteral("采购应付款表"), QStringLiteral("应付款编码"), true});
     out.append({QStringLiteral("采购应付款表"), QStringLiteral("供应商,付清状态"), false});
     out.append({QStringLiteral("采购应付款表"), QStringLiteral("处理单据"), false});
+    out.append({QStringLiteral("采购应付款表"), QStringLiteral("供应商,发生日期,应付金额,去零头,已付金额,还欠进货款"), false});
     out.append({QStringLiteral("采购付款表"), QStringLiteral("付款单编码"), true});
     out.append({QStringLiteral("采购付款表"), QStringLiteral("处理单据"), false});
     out.append({QStringLiteral("存取款表"), QStringLiteral("单据"), true});
