@@ -149,3 +149,74 @@ TEST_F(HelpersTest, SearchGoodsFindsTheSameAsAScanAfterChanges)
     EXPECT_EQ(firstCodes(QStringLiteral("A10"), 2), (QStringList{QStringLiteral("A103"), QStringLiteral("A100")}));
     EXPECT_EQ(firstCodes(QStringLiteral("瓜子"), 1), QStringList{QStringLiteral("A100")});
 }
+
+// The picker's search of one or two characters (with a limit) takes its own paths: the first
+// goods in code order, or on PostgreSQL the index of pairs of characters when those hold too few.
+// Each must list the first goods a pass over all of them lists.
+TEST_F(HelpersTest, ShortSearchesListTheFirstGoodsOfAFullPass)
+{
+    addGoods(QStringLiteral("G1"), QStringLiteral("五香瓜子"), 1, 2, QStringLiteral("WXGZ"));
+    addGoods(QStringLiteral("G2"), QStringLiteral("原味瓜子"), 1, 2, QStringLiteral("YWGZ"));
+    addGoods(QStringLiteral("G3"), QStringLiteral("奶油瓜子 5%糖"), 1, 2, QStringLiteral("NYGZ5"));
+    addGoods(QStringLiteral("G4"), QStringLiteral("可乐 330ml"), 1, 2, QStringLiteral("KL330"));
+    addGoods(QStringLiteral("G5"), QStringLiteral("瓜子王"), 1, 2, QStringLiteral("GZW"));
+    addGoods(QStringLiteral("G6"), QStringLiteral("雪碧"), 1, 2, QStringLiteral("XB"));
+    addGoods(QStringLiteral("G7"), QStringLiteral("Gz 礼盒"), 1, 2, QStringLiteral("AGZLH"));
+    db().execute(QStringLiteral("update 商品 set 淘汰否='是' where 编码='G5'"));
+    db().execute(QStringLiteral("update 商品 set 备注='GZ' where 编码='G6'"));
+    db().execute(QStringLiteral("update 商品 set 品名=null where 编码='G2'"));
+    auto codes = [this](const QString &text, int limit) {
+        QStringList out;
+        QSqlQuery q = SearchGoods(db(), text, limit);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    for (const char *text : {"gz", "GZ", "瓜子", "5%", "ml", "zz", "g", "子"}) {
+        const QStringList all = codes(QString::fromUtf8(text), 0);
+        for (int limit : {1, 2, 3, 10})
+            EXPECT_EQ(codes(QString::fromUtf8(text), limit), all.mid(0, limit)) << text << " " << limit;
+    }
+    EXPECT_EQ(codes(QStringLiteral("GZ"), 0),
+              (QStringList{QStringLiteral("G7"), QStringLiteral("G3"), QStringLiteral("G1"), QStringLiteral("G6"), QStringLiteral("G2")}));
+}
+
+// The receivable list's customer box finds its names first: the rows must be those a plain
+// "contains" filter finds, with a few names, none, and more names than are bound one by one.
+TEST_F(HelpersTest, NameBoxFindsTheRowsOfAContainsFilter)
+{
+    db().begin();
+    auto add = [this](int i, const QVariant &name) {
+        db().execute(QStringLiteral("insert into 销售应收款表(处理单据,客户名称,应收款编码,发生日期,应收款) values(?,?,?,'2026-03-01',1)"),
+                     {QStringLiteral("XS%1").arg(i), name, QStringLiteral("YS%1").arg(i)});
+    };
+    const QStringList names = {QStringLiteral("南湖超市"), QStringLiteral("南湖超市"), QStringLiteral("城西50%批发"),
+                               QStringLiteral("ABC商行"), QStringLiteral("abc_便利店"), QStringLiteral("北山1号")};
+    for (int i = 0; i < names.size(); ++i)
+        add(i, names.at(i));
+    add(100, QVariant(QMetaType(QMetaType::QString)));
+    for (int i = 0; i < 1200; ++i)
+        add(1000 + i, QStringLiteral("新华门市%1").arg(i));
+    db().commit();
+    auto rows = [this](bool byNames, const QString &text) {
+        QString sql = QStringLiteral("select 处理单据 from 销售应收款表 where 发生日期>=?");
+        QVariantList values = {QStringLiteral("2026-01-01")};
+        if (byNames) {
+            addNameContains(db(), sql, values, QStringLiteral("销售应收款表"), QStringLiteral("客户名称"), text);
+        } else {
+            sql += QStringLiteral(" and 客户名称 %1 ?%2").arg(likeOperator(db()), likeEscapeFor(text));
+            values << containsPattern(text);
+        }
+        QStringList out;
+        for (QSqlQuery q = db().run(sql, values); q.next();)
+            out << q.value(0).toString();
+        out.sort();
+        return out;
+    };
+    for (const char *text : {"南湖", "50%", "abc", "_", "1号", "无此客户", "新华门市", "新华门市11"}) {
+        const QStringList expected = rows(false, QString::fromUtf8(text));
+        EXPECT_EQ(rows(true, QString::fromUtf8(text)), expected) << text;
+    }
+    EXPECT_EQ(rows(true, QStringLiteral("新华")).size(), 1200); // past the names bound one by one
+    EXPECT_EQ(rows(true, QStringLiteral("  ")).size(), 1207);   // a blank box filters nothing
+}

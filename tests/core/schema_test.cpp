@@ -68,6 +68,8 @@ TEST_F(SchemaTest, GoodsSearchHasItsTrigramIndexOrSaysWhyNot)
         EXPECT_TRUE(db().hasTable(schema::kGoodsSearchTable));
         return;
     }
+    EXPECT_TRUE(db().exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
+                            {schema::kGoodsPairIndex})); // needs no extension
     const bool available = db().exists(QStringLiteral("select 1 from pg_available_extensions where name='pg_trgm'"));
     EXPECT_EQ(db().exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
                           {schema::kGoodsTrigramIndex}),

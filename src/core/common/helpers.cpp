@@ -158,10 +158,29 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
         return;
     // A loose index scan: each step seeks the next name after the one before. A few thousand
     // names cost a few thousand seeks, however many rows each name has.
-    sql += QStringLiteral(" and %1 in (with recursive names(n) as (select min(%1) from %2 union all "
-                          "select (select min(%1) from %2 where %1>n) from names where n is not null) "
-                          "select n from names where n %3 ?%4)")
-               .arg(column, table, likeOperator(session), likeEscapeFor(needle));
+    const QString names = QStringLiteral("with recursive names(n) as (select min(%1) from %2 union all "
+                                         "select (select min(%1) from %2 where %1>n) from names where n is not null) "
+                                         "select n from names where n %3 ?%4")
+                              .arg(column, table, likeOperator(session), likeEscapeFor(needle));
+    // The list runs its statement twice (its rows and its totals): names found once here are
+    // bound to both. Many names mean many rows anyway; those are matched inside the statement.
+    constexpr int kBoundNames = 1000;
+    QVariantList found;
+    QSqlQuery q = session.run(names, {containsPattern(needle)});
+    while (found.size() <= kBoundNames && q.next())
+        found << q.value(0);
+    if (found.size() <= kBoundNames) {
+        if (found.isEmpty()) {
+            sql += QStringLiteral(" and 1=0");
+            return;
+        }
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), found.size());
+        sql += QStringLiteral(" and %1 in (%2)").arg(column, marks.join(QLatin1Char(',')));
+        values << found;
+        return;
+    }
+    sql += QStringLiteral(" and %1 in (%2)").arg(column, names);
     values << containsPattern(needle);
 }
 
@@ -197,9 +216,28 @@ QSqlQuery SearchGoods(Session &session, const QString &text, int limit)
         // PostgreSQL tests a condition on the index's own entries only in an index-only scan:
         // the codes come from walking the index alone, then those goods are read (a quarter of
         // the time of testing each goods row as the walk reaches it).
-        return session.run(columns + QStringLiteral("and 编码 in (select 编码 from 商品 where %1 and %2 order by 条码%3) order by 条码")
-                                         .arg(kActiveGoods, match, limitSql),
-                           {pattern, pattern, pattern, text});
+        const QString walk = QStringLiteral("and 编码 in (select 编码 from %4 where %1 and %2 order by 条码%3) order by 条码");
+        if (needle.toUcs4().size() == 1)
+            return session.run(columns + walk.arg(kActiveGoods, match, limitSql, QStringLiteral("商品")), {pattern, pattern, pattern, text});
+        // Two characters: a text that many goods hold is found near the start of the code order,
+        // so the first codes are walked first. Only when they hold fewer than a page, the index of
+        // the goods' pairs of characters names the candidates (the pairs stay out of an "or",
+        // where the function would run again on each row read).
+        const QString enough = QStringLiteral("(select count(*) from w)>=%1").arg(limit);
+        const QString sql =
+            QStringLiteral("with w as (select 编码 from (select 编码,条码,品名,备注,淘汰否 from 商品 order by 条码 limit 2000) w "
+                           "where %1 and %2 order by 条码%3) ")
+                .arg(kActiveGoods, match, limitSql)
+            + columns + QStringLiteral("and %1 and 编码 in (select 编码 from w) union all ").arg(enough) + columns
+            + QStringLiteral("and not %1 and goods_pairs(条码,品名,编码) @> array[lower(?)] and (条码 %2 or 品名 %2 or 编码 %2) union all ")
+                  .arg(enough, like)
+            + columns
+            + QStringLiteral("and not %1 and 备注=? and not coalesce(条码 %2 or 品名 %2 or 编码 %2,false) order by 条码").arg(enough, like)
+            + limitSql;
+        if (session.exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
+                           {schema::kGoodsPairIndex}))
+            return session.run(sql, {pattern, pattern, pattern, text, needle, pattern, pattern, pattern, text, pattern, pattern, pattern});
+        return session.run(columns + walk.arg(kActiveGoods, match, limitSql, QStringLiteral("商品")), {pattern, pattern, pattern, text});
     }
     return session.run(columns + QStringLiteral("and %1 order by %2").arg(match, order) + limitSql, {pattern, pattern, pattern, text});
 }

@@ -234,11 +234,14 @@ QList<Index> indexes()
     // a partner's items, its open ones for the cash desk
     out.append({QStringLiteral("销售应收款表"), QStringLiteral("客户名称,付清状态"), false});
     out.append({QStringLiteral("销售应收款表"), QStringLiteral("处理单据"), false});
+    // the receivable list filtered by customers: its totals read from the index alone
+    out.append({QStringLiteral("销售应收款表"), QStringLiteral("客户名称,发生日期,应收款,去零头,已收款,欠款"), false});
     out.append({QStringLiteral("销售收款表"), QStringLiteral("收款单编码"), true});
     out.append({QStringLiteral("销售收款表"), QStringLiteral("处理单号"), false});
     out.append({QStringLiteral("采购应付款表"), QStringLiteral("应付款编码"), true});
     out.append({QStringLiteral("采购应付款表"), QStringLiteral("供应商,付清状态"), false});
     out.append({QStringLiteral("采购应付款表"), QStringLiteral("处理单据"), false});
+    out.append({QStringLiteral("采购应付款表"), QStringLiteral("供应商,发生日期,应付金额,去零头,已付金额,还欠进货款"), false});
     out.append({QStringLiteral("采购付款表"), QStringLiteral("付款单编码"), true});
     out.append({QStringLiteral("采购付款表"), QStringLiteral("处理单据"), false});
     out.append({QStringLiteral("存取款表"), QStringLiteral("单据"), true});
@@ -448,6 +451,21 @@ void ensurePgGoodsSearch(Session &session)
     session.execute(QStringLiteral("create index %1 on 商品 using gin (条码 %2,品名 %2,编码 %2)").arg(kGoodsTrigramIndex, ops));
 }
 
+// PostgreSQL: two characters are too few for trigrams, and a two-character text that only goods
+// far down the code order hold made the search walk most of the catalogue. A GIN index over each
+// goods' pairs of characters (lower case, as "ilike" compares) names the goods that may hold
+// them; the search's own "ilike" decides. The function lives in the company's schema.
+void ensurePgGoodsPairs(Session &session)
+{
+    if (!session.exists(QStringLiteral("select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
+                                       "where p.proname='goods_pairs' and n.nspname=current_schema()"))) {
+        session.execute(QStringLiteral("create function goods_pairs(a text,b text,c text) returns text[] language sql "
+                                       "immutable parallel safe as $$ select array(select substr(s,i,2) "
+                                       "from unnest(array[lower(a),lower(b),lower(c)]) s,generate_series(1,length(s)-1) i) $$"));
+    }
+    session.execute(QStringLiteral("create index if not exists %1 on 商品 using gin (goods_pairs(条码,品名,编码))").arg(kGoodsPairIndex));
+}
+
 bool ensure(Session &session)
 {
     const bool fresh = !session.hasTable(QStringLiteral("权限密码"));
@@ -485,8 +503,10 @@ bool ensure(Session &session)
     }
     if (session.isSqlite())
         ensureGoodsSearch(session);
-    else if (session.isPostgres())
+    else if (session.isPostgres()) {
         ensurePgGoodsSearch(session);
+        ensurePgGoodsPairs(session);
+    }
     if (fresh)
         seed(session);
     if (version < kVersion) {

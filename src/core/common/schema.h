@@ -36,6 +36,8 @@ const Table *findTable(const QString &name);
 // (when the server has the extension).
 inline const QString kGoodsSearchTable = QStringLiteral("商品检索");
 inline const QString kGoodsTrigramIndex = QStringLiteral("ix_商品_检索");
+// PostgreSQL: the index of each goods' pairs of characters, for a search of two characters.
+inline const QString kGoodsPairIndex = QStringLiteral("ix_商品_二字");
 
 // Names the schema itself uses; a warehouse may not take one of them as its stock table.
 QStringList reservedNames();

@@ -33,29 +33,29 @@ QString u(const char *text)
 }
 
 // Each kind totalled per goods, the six put side by side: a kind without movement stays empty
-// (not 0), and a goods is listed when one of its quantities is above 0.
+// (not 0), and a goods is listed when one of its quantities is above 0. Each total is joined to
+// the goods it belongs to (a goods code is unique): the engines know how many goods each total
+// holds, where regrouping the six totals together left PostgreSQL guessing a few hundred groups
+// and spilling tens of thousands to disk.
 Query inOut(Session &s, const ReportParams &p)
 {
-    QStringList branches, totals, columns, anyMoved;
+    QStringList joins, columns, anyMoved;
     QVariantList values;
     int kind = 0;
     for (const Movement &m : kMovements) {
         ++kind;
         Conditions c = billConditions(s, p);
         c.contains(QStringLiteral("l.") + u(m.warehouse), p.warehouse);
-        branches << QStringLiteral("select %1 as k,l.编码 as 编码,sum(l.数量) as 数量,sum(l.金额) as 金额 from %2 m join %3 l on l.单号=m.单号%4 group by l.编码")
-                        .arg(kind)
-                        .arg(u(m.master), u(m.lines), c.where());
+        joins << QStringLiteral("left join (select l.编码 as 编码,sum(l.数量) as 数量,sum(l.金额) as 金额 from %2 m join %3 l on l.单号=m.单号%4 "
+                                "group by l.编码) t%1 on t%1.编码=g.编码")
+                     .arg(kind)
+                     .arg(u(m.master), u(m.lines), c.where());
         values << c.values();
-        totals << QStringLiteral("sum(case when k=%1 then 数量 end) as %2,sum(case when k=%1 then 金额 end) as %3")
-                      .arg(kind)
-                      .arg(u(m.quantity), u(m.amount));
-        columns << QStringLiteral("x.") + u(m.quantity) << QStringLiteral("x.") + u(m.amount);
-        anyMoved << QStringLiteral("x.%1>0").arg(u(m.quantity));
+        columns << QStringLiteral("t%1.数量 as %2,t%1.金额 as %3").arg(kind).arg(u(m.quantity), u(m.amount));
+        anyMoved << QStringLiteral("t%1.数量>0").arg(kind);
     }
-    return {QStringLiteral("select x.编码,%1 from (select 编码,%2 from (%3) t group by 编码) x%4 and (%5)")
-                .arg(columns.join(QLatin1Char(',')), totals.join(QLatin1Char(',')), branches.join(QStringLiteral(" union all ")),
-                     kGoodsExists, anyMoved.join(QStringLiteral(" or "))),
+    return {QStringLiteral("select g.编码,%1 from 商品 g %2 where %3 order by g.编码")
+                .arg(columns.join(QLatin1Char(',')), joins.join(QLatin1Char(' ')), anyMoved.join(QStringLiteral(" or "))),
             values};
 }
 
