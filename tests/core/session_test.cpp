@@ -308,3 +308,30 @@ TEST_F(SessionTest, PackageTextFunctionWritesWhatTheLedgerWould)
         call.finish();
     }
 }
+
+// A text read with the previous row's gives that string itself when the column repeats it, and
+// otherwise exactly what text() reads: other texts, '' and NULL included.
+TEST_F(SessionTest, RepeatedTextsAreSharedNotReadAgain)
+{
+    db().execute(QStringLiteral("create table 试值(k integer primary key, t varchar(40))"));
+    const QVariant texts[] = {QStringLiteral("件"), QStringLiteral("件"), QStringLiteral("瓶"), QStringLiteral(""),
+                              QStringLiteral(""),   nullText(),         QStringLiteral("瓶"), QStringLiteral("瓶a")};
+    int key = 0;
+    for (const QVariant &t : texts)
+        db().execute(QStringLiteral("insert into 试值(k,t) values(?,?)"), {++key, t});
+    Statement &q = db().statement(QStringLiteral("select t from 试值 order by k"));
+    q.exec({});
+    QString previous;
+    for (int row = 0; q.next(); ++row) {
+        SCOPED_TRACE(row);
+        const QString plain = q.text(0);
+        const QString read = q.text(0, previous);
+        EXPECT_EQ(read, plain);
+        EXPECT_EQ(read.isNull(), plain.isNull());
+        // Shared where the row repeats the one before (the test's engine permitting).
+        if (db().isSqlite() && !previous.isEmpty() && plain == previous) {
+            EXPECT_EQ(read.constData(), previous.constData());
+        }
+        previous = read;
+    }
+}

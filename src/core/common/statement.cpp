@@ -131,6 +131,15 @@ public:
         return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
     }
 
+    QString text(int column, const QString &previous) const override
+    {
+        if (previous.isEmpty() || !m_onRow || column < 0 || column >= m_columns || sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
+            return text(column);
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        const QUtf8StringView stored(p, sqlite3_column_bytes(m_stmt, column));
+        return QAnyStringView::equal(stored, previous) ? previous : QString::fromUtf8(stored.data(), stored.size());
+    }
+
     double number(int column) const override
     {
         if (!m_onRow || column < 0 || column >= m_columns)

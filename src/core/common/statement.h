@@ -28,6 +28,9 @@ public:
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0;
     virtual QString text(int column) const = 0;
+    // text(column), given as `previous` itself when the column holds the same (non-empty) text: a
+    // column that repeats from row to row (a unit, a warehouse) is then neither decoded nor copied.
+    virtual QString text(int column, [[maybe_unused]] const QString &previous) const { return text(column); }
     virtual double number(int column) const = 0;
     // Rows changed by the last exec of an insert, update or delete.
     virtual int rowsAffected() const = 0;

@@ -183,13 +183,16 @@ QList<BillLine> BillStore::savedLines(const QString &number) const
                                      .arg(m_d.lineWarehouseColumn, price, extra, in, m_d.lineTable)
                                  + lineOrder());
     q.exec({number});
+    const BillLine none;
     while (q.next()) {
+        // Units and warehouses repeat from line to line: shared with the line before.
+        const BillLine &previous = out.isEmpty() ? none : out.constLast();
         BillLine line;
         line.row = q.value(0).toInt();
         line.code = q.text(1);
-        line.unit = q.text(2);
+        line.unit = q.text(2, previous.unit);
         line.quantity = q.number(3);
-        line.warehouse = q.text(4);
+        line.warehouse = q.text(4, previous.warehouse);
         line.discount = q.number(5);
         line.price = q.number(6);
         line.amount = q.number(7);

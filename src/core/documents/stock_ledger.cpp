@@ -39,15 +39,17 @@ StockLedger::StockLedger(Session &session)
 
 namespace {
 
-GoodsUnits readUnits(const Statement &q, int first)
+// The goods' columns from `first` on; texts equal to the previous goods' are shared with it (goods
+// mostly share their units and packing).
+GoodsUnits readUnits(const Statement &q, int first, const GoodsUnits &previous = GoodsUnits())
 {
     GoodsUnits g;
     g.exists = true;
-    g.baseUnitText = q.text(first);
-    g.bigUnit = q.text(first + 1);
+    g.baseUnitText = q.text(first, previous.baseUnitText);
+    g.bigUnit = q.text(first + 1, previous.bigUnit);
     g.perBig = q.number(first + 2);
-    g.packing = q.text(first + 3);
-    g.names = q.text(first + 4);
+    g.packing = q.text(first + 3, previous.packing);
+    g.names = q.text(first + 4, previous.names);
     g.cost = q.number(first + 5);
     g.name = q.text(first + 6);
     g.retired = q.text(first + 7) == QStringLiteral("是");
@@ -133,7 +135,10 @@ void StockLedger::preloadGoods(const QStringList &codes)
     m_goods.reserve(m_goods.size() + missing.size());
     readChunks(
         m_session, [](const QString &in) { return QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价,品名,淘汰否 from 商品 where 编码 in (%1)").arg(in); },
-        missing, [this](const Statement &q) { m_goods.emplace(q.text(0), readUnits(q, 1)); });
+        missing, [this, last = GoodsUnits()](const Statement &q) mutable {
+            last = readUnits(q, 1, last);
+            m_goods.emplace(q.text(0), last);
+        });
 }
 
 void StockLedger::preloadStock(const QString &name, const QStringList &codes)
