@@ -245,14 +245,14 @@ QPair<double, double> StockLedger::onHand(const QString &warehouse, const QStrin
     return out;
 }
 
-void StockLedger::checkWarehouse(const QString &warehouse, const QString &warningWord)
+void StockLedger::checkWarehouse(Table &t, const QString &warehouse, const QString &warningWord)
 {
-    if (m_checked.contains(warehouse))
+    if (t.checked)
         return;
     const QString word = warningWord.isEmpty() ? QStringLiteral("存放仓库") : warningWord;
     if (!isWarehouse(warehouse))
         throw Error(missingWarehouseText(word, warehouse));
-    m_checked.insert(warehouse);
+    t.checked = true;
 }
 
 void StockLedger::postTable(Table &t, const QString &name, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code,
@@ -307,14 +307,15 @@ void StockLedger::createRow(Table &t, const QString &name, const QString &code)
 void StockLedger::postLine(const QString &warehouse, const QString &code, double baseQuantity, double amount,
                            int direction, bool totalsFollow, const QString &warningWord)
 {
-    checkWarehouse(warehouse, warningWord);
+    Table &stock = table(warehouse);
+    checkWarehouse(stock, warehouse, warningWord);
     const GoodsUnits &goods = this->goods(code);
     if (!goods.exists)
         throw Error(QStringLiteral("商品[%1]已经不存在，不能过账").arg(code));
     const double q = direction * baseQuantity;
     const double a = direction * amount;
     const PackingRatios ratios = packingRatios(goods.packing);
-    postTable(table(warehouse), warehouse, goods, ratios, code, q, a);
+    postTable(stock, warehouse, goods, ratios, code, q, a);
     if (totalsFollow) {
         if (!m_totals[0]) {
             m_totals[0] = &table(QStringLiteral("库存"));
@@ -327,7 +328,7 @@ void StockLedger::postLine(const QString &warehouse, const QString &code, double
 
 void StockLedger::zeroWarehouseRow(const QString &warehouse, const QString &code)
 {
-    checkWarehouse(warehouse, QString());
+    checkWarehouse(table(warehouse), warehouse, QString());
     m_session.runCached(QStringLiteral("update %1 set 数量=0,金额=0,组合库存='0' where 编码=?").arg(m_session.quoteName(warehouse)),
                         {code});
     table(warehouse).known.remove(code);

@@ -81,7 +81,6 @@ public:
     static QString missingWarehouseText(const QString &warningWord, const QString &warehouse);
 
 private:
-    void checkWarehouse(const QString &warehouse, const QString &warningWord);
     // A stock table as this command posts to it.
     struct Table
     {
@@ -91,7 +90,9 @@ private:
         Statement *read = nullptr;
         Statement *create = nullptr;
         Statement *add = nullptr;
+        bool checked = false; // a warehouse of 货位 with its stock table, seen by this command
     };
+    void checkWarehouse(Table &t, const QString &warehouse, const QString &warningWord);
     Table &table(const QString &name);
     void createRow(Table &t, const QString &name, const QString &code);
     void postTable(Table &t, const QString &name, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code,
@@ -100,7 +101,6 @@ private:
     QString forUpdate() const;
 
     Session &m_session;
-    QSet<QString> m_checked;
     QHash<QString, GoodsUnits> m_goods;
     std::map<QString, Table> m_tables; // nodes stay put: m_totals points into it
     Table *m_totals[2] = {}; // 库存, 库存2
