@@ -256,7 +256,7 @@ void StockLedger::checkWarehouse(Table &t, const QString &warehouse, const QStri
 }
 
 void StockLedger::postTable(Table &t, const QString &name, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code,
-                            double quantity, double amount)
+                            double quantity, double amount, const QVariantList &values)
 {
     if (m_session.isSqlite()) {
         // The package text of the new quantity is made in the update itself (package_text); a
@@ -266,7 +266,6 @@ void StockLedger::postTable(Table &t, const QString &name, const GoodsUnits &goo
                 QStringLiteral("update %1 set 数量=数量+?1,金额=金额+?2,组合库存=package_text(coalesce(数量,0)+?1,?3,?4,?5,?6,?7) "
                                "where 编码=?8")
                     .arg(t.quoted));
-        const QVariantList values = {quantity, amount, goods.perBig, ratios.first, ratios.second, ratios.third, goods.names, code};
         if (t.add->execute(values) == 0) {
             createRow(t, name, code);
             t.add->execute(values);
@@ -315,14 +314,18 @@ void StockLedger::postLine(const QString &warehouse, const QString &code, double
     const double q = direction * baseQuantity;
     const double a = direction * amount;
     const PackingRatios ratios = packingRatios(goods.packing);
-    postTable(stock, warehouse, goods, ratios, code, q, a);
+    // On SQLite the three updates take the same values.
+    QVariantList values;
+    if (m_session.isSqlite())
+        values = {q, a, goods.perBig, ratios.first, ratios.second, ratios.third, goods.names, code};
+    postTable(stock, warehouse, goods, ratios, code, q, a, values);
     if (totalsFollow) {
         if (!m_totals[0]) {
             m_totals[0] = &table(QStringLiteral("库存"));
             m_totals[1] = &table(QStringLiteral("库存2"));
         }
-        postTable(*m_totals[0], QStringLiteral("库存"), goods, ratios, code, q, a);
-        postTable(*m_totals[1], QStringLiteral("库存2"), goods, ratios, code, q, a);
+        postTable(*m_totals[0], QStringLiteral("库存"), goods, ratios, code, q, a, values);
+        postTable(*m_totals[1], QStringLiteral("库存2"), goods, ratios, code, q, a, values);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QSet>
 #include <QStringList>
+#include <QVariantList>
 #include <QString>
 
 #include "common/text_utils.h"
@@ -95,8 +96,9 @@ private:
     void checkWarehouse(Table &t, const QString &warehouse, const QString &warningWord);
     Table &table(const QString &name);
     void createRow(Table &t, const QString &name, const QString &code);
+    // values: the SQLite update's (quantity, amount, perBig, the three ratios, names, code).
     void postTable(Table &t, const QString &name, const GoodsUnits &goods, const PackingRatios &ratios, const QString &code,
-                   double quantity, double amount);
+                   double quantity, double amount, const QVariantList &values);
     QString quoted(const QString &table) const;
     QString forUpdate() const;
 
