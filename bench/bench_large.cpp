@@ -198,6 +198,43 @@ void floorPost(Session &s, const Bill &b, const QString &number, int direction)
     s.commit();
 }
 
+// What a posting must read before it writes, bare: the bill's lines and their goods (units,
+// packing, cost), by cached statements, the goods in chunks of 200 codes as the engine reads
+// them. The second floor of audit and un-audit (counter reads_ms; ratio_with_reads).
+void floorReads(Session &s, const QString &number)
+{
+    Statement &lines = s.statement(QStringLiteral("select 序号,编码,大单位,件数量,入库仓库,进价,金额,数量 from 进货子 where 单号=?"));
+    lines.exec({number});
+    QStringList codes;
+    double sum = 0;
+    while (lines.next()) {
+        codes << lines.text(1);
+        sum += lines.number(3) + lines.number(5) + lines.number(6) + lines.number(7);
+        benchmark::DoNotOptimize(lines.text(2));
+        benchmark::DoNotOptimize(lines.text(4));
+    }
+    lines.finish();
+    constexpr int kChunk = 200;
+    for (int i = 0; i < codes.size(); i += kChunk) {
+        const QStringList chunk = codes.mid(i, kChunk);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        Statement &goods = s.statement(
+            QStringLiteral("select 编码,单位,大包装,小包装,柜组,换算数,进价,品名,淘汰否 from 商品 where 编码 in (%1)").arg(marks.join(QLatin1Char(','))));
+        QVariantList values;
+        for (const QString &c : chunk)
+            values << c;
+        goods.exec(values);
+        while (goods.next()) {
+            for (int k : {0, 1, 2, 3, 4, 7, 8})
+                benchmark::DoNotOptimize(goods.text(k));
+            sum += goods.number(5) + goods.number(6);
+        }
+        goods.finish();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 // Folds the write-ahead log into the database file. Run before each timed command, so the command
 // starts from an empty log and no checkpoint falls inside it; run after the engine's command it
 // measures what that command left for a later checkpoint (counter checkpoint_ms).
@@ -209,12 +246,16 @@ double checkpoint(Session &s)
     return msSince(t);
 }
 
-void reportFloor(benchmark::State &state, double engineMs, double floorMs, double checkpointMs)
+void reportFloor(benchmark::State &state, double engineMs, double floorMs, double checkpointMs, double readsMs = 0)
 {
     const double n = double(state.iterations());
     state.counters["floor_ms"] = floorMs / n;
     state.counters["ratio"] = floorMs > 0 ? engineMs / floorMs : 0;
     state.counters["checkpoint_ms"] = checkpointMs / n;
+    if (readsMs > 0) {
+        state.counters["reads_ms"] = readsMs / n;
+        state.counters["ratio_with_reads"] = engineMs / (floorMs + readsMs);
+    }
 }
 
 // ------------------------------------------------------------------ bills
@@ -251,7 +292,7 @@ void BM_ReceiptAudit(benchmark::State &state)
     Large &c = large();
     BillStore store(c.session, BillKind::PurchaseReceipt);
     const Bill model = c.receipt(state.range(0) == 0);
-    double engine = 0, floor = 0, folded = 0;
+    double engine = 0, floor = 0, folded = 0, reads = 0;
     for (auto _ : state) {
         Bill b = model;
         const QString number = store.save(b, false).number;
@@ -271,10 +312,13 @@ void BM_ReceiptAudit(benchmark::State &state)
         t.start();
         floorPost(c.session, b, bare, 1);
         floor += msSince(t);
+        t.start();
+        floorReads(c.session, bare);
+        reads += msSince(t);
         floorPost(c.session, b, bare, -1);
         floorRemove(c.session, bare);
     }
-    reportFloor(state, engine, floor, folded);
+    reportFloor(state, engine, floor, folded, reads);
 }
 BENCHMARK(BM_ReceiptAudit)->ArgName("neighbours")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
@@ -283,7 +327,7 @@ void BM_ReceiptUnaudit(benchmark::State &state)
     Large &c = large();
     BillStore store(c.session, BillKind::PurchaseReceipt);
     const Bill model = c.receipt(state.range(0) == 0);
-    double engine = 0, floor = 0, folded = 0;
+    double engine = 0, floor = 0, folded = 0, reads = 0;
     for (auto _ : state) {
         Bill b = model;
         const QString number = store.save(b, false).number;
@@ -304,9 +348,12 @@ void BM_ReceiptUnaudit(benchmark::State &state)
         t.start();
         floorPost(c.session, b, bare, -1);
         floor += msSince(t);
+        t.start();
+        floorReads(c.session, bare);
+        reads += msSince(t);
         floorRemove(c.session, bare);
     }
-    reportFloor(state, engine, floor, folded);
+    reportFloor(state, engine, floor, folded, reads);
 }
 BENCHMARK(BM_ReceiptUnaudit)->ArgName("neighbours")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
