@@ -71,8 +71,10 @@ TEST_F(SchemaTest, GoodsSearchHasItsTrigramIndexOrSaysWhyNot)
     EXPECT_TRUE(db().exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
                             {schema::kGoodsPairIndex})); // needs no extension
     const bool available = db().exists(QStringLiteral("select 1 from pg_available_extensions where name='pg_trgm'"));
-    EXPECT_EQ(db().exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
-                          {schema::kGoodsTrigramIndex}),
-              available);
+    for (const QString &index : {schema::kGoodsTrigramIndex, schema::nameTrigramIndex(QStringLiteral("销售应收款表"), QStringLiteral("客户名称")),
+                                 schema::nameTrigramIndex(QStringLiteral("采购应付款表"), QStringLiteral("供应商"))})
+        EXPECT_EQ(db().exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"), {index}),
+                  available)
+            << index.toStdString();
     EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容=?"), {note}), available ? 0 : 2);
 }

@@ -156,6 +156,14 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
     const QString needle = text.trimmed();
     if (needle.isEmpty())
         return;
+    if (session.isPostgres() && needle.toUcs4().size() >= 3
+        && session.exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
+                          {schema::nameTrigramIndex(table, column)})) {
+        // Three characters and more: the names' trigram index finds the rows themselves.
+        sql += QStringLiteral(" and %1 %2 ?%3").arg(column, likeOperator(session), likeEscapeFor(needle));
+        values << containsPattern(needle);
+        return;
+    }
     // A loose index scan: each step seeks the next name after the one before. A few thousand
     // names cost a few thousand seeks, however many rows each name has.
     const QString names = QStringLiteral("with recursive names(n) as (select min(%1) from %2 union all "

@@ -451,6 +451,23 @@ void ensurePgGoodsSearch(Session &session)
     session.execute(QStringLiteral("create index %1 on 商品 using gin (条码 %2,品名 %2,编码 %2)").arg(kGoodsTrigramIndex, ops));
 }
 
+// PostgreSQL: the customer box of the receivable and payable lists finds a name of three
+// characters and more through a trigram index of the partner names (when pg_trgm is there).
+void ensurePgNameSearch(Session &session)
+{
+    const QList<QPair<QString, QString>> names = {{QStringLiteral("销售应收款表"), QStringLiteral("客户名称")},
+                                                  {QStringLiteral("采购应付款表"), QStringLiteral("供应商")}};
+    for (const auto &[table, column] : names) {
+        const QString index = nameTrigramIndex(table, column);
+        if (session.exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"), {index}))
+            continue;
+        const QString ns = trigramSchema(session);
+        if (ns.isEmpty())
+            return; // the goods search has said so in the log
+        session.execute(QStringLiteral("create index %1 on %2 using gin (%3 %4.gin_trgm_ops)").arg(index, table, column, session.quoteName(ns)));
+    }
+}
+
 // PostgreSQL: two characters are too few for trigrams, and a two-character text that only goods
 // far down the code order hold made the search walk most of the catalogue. A GIN index over each
 // goods' pairs of characters (lower case, as "ilike" compares) names the goods that may hold
@@ -506,6 +523,7 @@ bool ensure(Session &session)
     else if (session.isPostgres()) {
         ensurePgGoodsSearch(session);
         ensurePgGoodsPairs(session);
+        ensurePgNameSearch(session);
     }
     if (fresh)
         seed(session);

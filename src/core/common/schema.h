@@ -38,6 +38,12 @@ inline const QString kGoodsSearchTable = QStringLiteral("商品检索");
 inline const QString kGoodsTrigramIndex = QStringLiteral("ix_商品_检索");
 // PostgreSQL: the index of each goods' pairs of characters, for a search of two characters.
 inline const QString kGoodsPairIndex = QStringLiteral("ix_商品_二字");
+// PostgreSQL: the trigram index of a partner name column (the receivables' customer, the
+// payables' supplier), when the server has pg_trgm.
+inline QString nameTrigramIndex(const QString &table, const QString &column)
+{
+    return QStringLiteral("ix_%1_%2_检索").arg(table, column);
+}
 
 // Names the schema itself uses; a warehouse may not take one of them as its stock table.
 QStringList reservedNames();
