@@ -10,6 +10,19 @@ using tavomi::test::DbTest;
 
 using HelpersTest = DbTest;
 
+namespace {
+
+// The codes the goods search lists, in its order.
+QStringList searchCodes(Session &session, const QString &text, int limit = 0)
+{
+    QStringList out;
+    for (QSqlQuery q = SearchGoods(session, text, limit); q.next();)
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
 TEST_F(HelpersTest, OperationLogRowCarriesDateTimeAndQuotes)
 {
     AddOperationLog(db(), QStringLiteral("  本地计算机 "), QStringLiteral("O'Brien"), QStringLiteral("0002"), kLogImportant,
@@ -82,23 +95,13 @@ TEST_F(HelpersTest, SearchGoodsNeverFindsRetiredGoods)
     addGoods(QStringLiteral("B02"), QStringLiteral("瓜子仁"), 1, 2, QStringLiteral("GZR"));
     db().execute(QStringLiteral("update 商品 set 淘汰否='是' where 编码='B02'"));
     db().execute(QStringLiteral("update 商品 set 备注='6901234' where 编码='B01'"));
-    auto codes = [this](const QString &text) {
-        QStringList out;
-        QSqlQuery q = SearchGoods(db(), text);
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    };
+    auto codes = [this](const QString &text) { return searchCodes(db(), text); };
     EXPECT_EQ(codes(QStringLiteral("瓜子")), QStringList{QStringLiteral("B01")});
     EXPECT_EQ(codes(QStringLiteral("gz")), QStringList{QStringLiteral("B01")}); // ASCII case ignored on every engine
     EXPECT_EQ(codes(QStringLiteral("B02")), QStringList{});
     EXPECT_EQ(codes(QStringLiteral("6901234")), QStringList{QStringLiteral("B01")});
     // The picker's search, with a limit, takes another path for one or two characters.
-    QStringList limited;
-    QSqlQuery q = SearchGoods(db(), QStringLiteral("gz"), kGoodsPickerRows + 1);
-    while (q.next())
-        limited << q.value(0).toString();
-    EXPECT_EQ(limited, QStringList{QStringLiteral("B01")});
+    EXPECT_EQ(searchCodes(db(), QStringLiteral("gz"), kGoodsPickerRows + 1), QStringList{QStringLiteral("B01")});
 }
 
 // From three characters on the search is answered by an index on SQLite: it must find what a
@@ -113,10 +116,7 @@ TEST_F(HelpersTest, SearchGoodsFindsTheSameAsAScanAfterChanges)
     db().execute(QStringLiteral("delete from 商品 where 编码='A102'"));
     addGoods(QStringLiteral("A103"), QStringLiteral("zero 糖可乐"), 1, 2, QStringLiteral("TKL"));
     auto codes = [this](const QString &text) {
-        QStringList out;
-        QSqlQuery q = SearchGoods(db(), text);
-        while (q.next())
-            out << q.value(0).toString();
+        QStringList out = searchCodes(db(), text);
         out.sort();
         return out;
     };
@@ -139,13 +139,7 @@ TEST_F(HelpersTest, SearchGoodsFindsTheSameAsAScanAfterChanges)
         EXPECT_EQ(codes(QString::fromUtf8(c.text)), c.expected) << c.text;
 
     // With a limit: the first goods in shorthand-code order, on either path.
-    auto firstCodes = [this](const QString &text, int limit) {
-        QStringList out;
-        QSqlQuery q = SearchGoods(db(), text, limit);
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    };
+    auto firstCodes = [this](const QString &text, int limit) { return searchCodes(db(), text, limit); };
     EXPECT_EQ(firstCodes(QStringLiteral("A10"), 2), (QStringList{QStringLiteral("A103"), QStringLiteral("A100")}));
     EXPECT_EQ(firstCodes(QStringLiteral("瓜子"), 1), QStringList{QStringLiteral("A100")});
 }
@@ -165,13 +159,7 @@ TEST_F(HelpersTest, ShortSearchesListTheFirstGoodsOfAFullPass)
     db().execute(QStringLiteral("update 商品 set 淘汰否='是' where 编码='G5'"));
     db().execute(QStringLiteral("update 商品 set 备注='GZ' where 编码='G6'"));
     db().execute(QStringLiteral("update 商品 set 品名=null where 编码='G2'"));
-    auto codes = [this](const QString &text, int limit) {
-        QStringList out;
-        QSqlQuery q = SearchGoods(db(), text, limit);
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    };
+    auto codes = [this](const QString &text, int limit) { return searchCodes(db(), text, limit); };
     for (const char *text : {"gz", "GZ", "瓜子", "5%", "ml", "zz", "g", "子"}) {
         const QStringList all = codes(QString::fromUtf8(text), 0);
         for (int limit : {1, 2, 3, 10})

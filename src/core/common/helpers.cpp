@@ -157,8 +157,7 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
     if (needle.isEmpty())
         return;
     if (session.isPostgres() && needle.toUcs4().size() >= 3
-        && session.exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
-                          {schema::nameTrigramIndex(table, column)})) {
+        && session.hasIndex(schema::nameTrigramIndex(table, column))) {
         // Three characters and more: the names' trigram index finds the rows themselves.
         sql += QStringLiteral(" and %1 %2 ?%3").arg(column, likeOperator(session), likeEscapeFor(needle));
         values << containsPattern(needle);
@@ -242,8 +241,7 @@ QSqlQuery SearchGoods(Session &session, const QString &text, int limit)
             + columns
             + QStringLiteral("and not %1 and 备注=? and not coalesce(条码 %2 or 品名 %2 or 编码 %2,false) order by 条码").arg(enough, like)
             + limitSql;
-        if (session.exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
-                           {schema::kGoodsPairIndex}))
+        if (session.hasIndex(schema::kGoodsPairIndex))
             return session.run(sql, {pattern, pattern, pattern, text, needle, pattern, pattern, pattern, text, pattern, pattern, pattern});
         return session.run(columns + walk.arg(kActiveGoods, match, limitSql, QStringLiteral("商品")), {pattern, pattern, pattern, text});
     }

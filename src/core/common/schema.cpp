@@ -439,8 +439,7 @@ QString trigramSchema(Session &session)
 // characters on. Without pg_trgm the search compares every goods, and the log says so.
 void ensurePgGoodsSearch(Session &session)
 {
-    if (session.exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
-                       {kGoodsTrigramIndex}))
+    if (session.hasIndex(kGoodsTrigramIndex))
         return;
     const QString ns = trigramSchema(session);
     if (ns.isEmpty()) {
@@ -459,7 +458,7 @@ void ensurePgNameSearch(Session &session)
                                                   {QStringLiteral("采购应付款表"), QStringLiteral("供应商")}};
     for (const auto &[table, column] : names) {
         const QString index = nameTrigramIndex(table, column);
-        if (session.exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"), {index}))
+        if (session.hasIndex(index))
             continue;
         const QString ns = trigramSchema(session);
         if (ns.isEmpty())

@@ -367,6 +367,13 @@ bool Session::hasTable(const QString &name) const
     return tables().contains(name);
 }
 
+bool Session::hasIndex(const QString &name) const
+{
+    if (isPostgres())
+        return exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"), {name});
+    return exists(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"), {name});
+}
+
 QStringList Session::columns(const QString &table) const
 {
     QStringList out;

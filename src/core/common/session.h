@@ -69,6 +69,8 @@ public:
     // Names of the tables of the current database/schema.
     QStringList tables() const;
     bool hasTable(const QString &name) const;
+    // Whether an index of that name exists (PostgreSQL: in the current schema).
+    bool hasIndex(const QString &name) const;
     QStringList columns(const QString &table) const;
 
     // Transactions; nested begin/commit pairs join the outer transaction.
