@@ -458,4 +458,13 @@ TEST_F(FinanceFormsTest, TransferOffersTheUserAndNamesAnEmptyList)
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
     EXPECT_EQ(messages().lastText(), QStringLiteral("增加成功!"));
     EXPECT_EQ(count(QStringLiteral("存取款表"), QStringLiteral("经手人=?"), {me}), 1);
+
+    // Another user modifying it keeps the 经手人 it was saved with.
+    addUser(QStringLiteral("0002"), QStringLiteral("李四"));
+    loginAs(QStringLiteral("0002"));
+    BankAddDialog modify(db().scalar(QStringLiteral("select 单据 from 存取款表")).toString());
+    EXPECT_EQ(modify.findChild<QComboBox *>(QStringLiteral("ComboBox3"))->currentText(), me);
+    QTest::mouseClick(modify.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("修改成功!"));
+    EXPECT_EQ(count(QStringLiteral("存取款表"), QStringLiteral("经手人=?"), {me}), 1);
 }

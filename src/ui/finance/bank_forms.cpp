@@ -288,9 +288,16 @@ BankAddDialog::BankAddDialog(const QString &number, QWidget *parent)
             if (q.next()) {
                 m_date->setDate(QDate::fromString(q.value(0).toString(), QString::fromLatin1(kDateFormat)));
                 m_amount->setText(q.value(1).toString());
-                m_from->setCurrentText(q.value(2).toString());
-                m_to->setCurrentText(q.value(3).toString());
-                m_handler->setCurrentText(q.value(4).toString());
+                // A stored name the list no longer holds (or never held: the user offered as 经手人)
+                // is kept as it is.
+                auto choose = [](QComboBox *c, const QString &value) {
+                    if (c->findText(value) < 0 && !value.isEmpty())
+                        c->addItem(value);
+                    c->setCurrentIndex(c->findText(value));
+                };
+                choose(m_from, q.value(2).toString());
+                choose(m_to, q.value(3).toString());
+                choose(m_handler, q.value(4).toString());
                 m_reference->setText(q.value(5).toString());
                 m_remark->setText(q.value(6).toString());
             }
