@@ -67,7 +67,7 @@ TEST_F(SessionTest, ErrorsCarryTheDriverText)
     } catch (const DbError &e) {
         // A sentence naming the table and the database's reason; never the statement itself.
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("读取「不存在的表」没有完成"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("nothing"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("原因："))) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("select"))) << e.message().toStdString();
     }
 }

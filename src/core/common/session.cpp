@@ -21,7 +21,10 @@ Session *g_current = nullptr;
 // The database's reason; the driver's own words (English) only when the database gave none.
 QString describe(const QSqlError &e)
 {
-    QString t = e.databaseText().trimmed();
+    // PostgreSQL adds the statement's line and a caret under the fault: only the first line.
+    QString t = e.databaseText().trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (t.startsWith(QLatin1String("ERROR:")))
+        t = t.mid(6).trimmed();
     if (t.isEmpty())
         t = e.driverText().trimmed();
     if (t.isEmpty())
