@@ -2,12 +2,14 @@
 
 #include "common/error.h"
 #include "spreadsheet/sheet_reader.h"
+#include "support/hostile_workbook.h"
 #include "support/workbook_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace tavomi;
@@ -153,4 +155,61 @@ TEST(SheetReader, RefusesWhatItCannotRead)
             readAll(*book, QStringLiteral("S"));
         },
         Error);
+}
+
+// Zip bombs: a few megabytes of file that inflate to 3 GiB in one cell, one shared string, a
+// table of long strings, millions of empty rows or cells, or one run of blanks. Each is refused
+// with a message, and the reader never holds more than a bounded part of it.
+TEST(SheetReader, RefusesInflatedWorkbooksWithinBoundedMemory)
+{
+    const QByteArray sheetHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const QByteArray sheetTail = "</sheetData></worksheet>";
+    const QByteArray sstHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    const QByteArray firstRow = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>公司名</t></is></c></row>";
+    const qint64 gib3 = qint64(3) << 30;
+    const QByteArray letters(1 << 16, 'A');
+    const QByteArray blanks(1 << 16, ' ');
+    const QByteArray longString = "<si><t>" + QByteArray(30000, 'B') + "</t></si>";
+    const QByteArray referToString = sheetHead + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" + sheetTail;
+    struct Case
+    {
+        const char *what;
+        InflatingPart sheet;
+        InflatingPart strings;
+        QString message;   // what the refusal says (a part of it)
+    };
+    const Case cases[] = {
+        {"a cell of 3 GiB", {{}, sheetHead + firstRow + "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>", letters, gib3 / letters.size(), "</t></is></c></row>" + sheetTail},
+         {}, QStringLiteral("过长")},
+        {"a number of 3 GiB", {{}, sheetHead + "<row r=\"1\"><c r=\"A1\"><v>1", QByteArray(1 << 16, '7'), gib3 / (1 << 16), "</v></c></row>" + sheetTail},
+         {}, QStringLiteral("过长")},
+        {"a shared string of 3 GiB", {{}, referToString}, {{}, sstHead + "<si><t>", letters, gib3 / letters.size(), "</t></si></sst>"},
+         QStringLiteral("过长")},
+        {"a table of long shared strings", {{}, referToString}, {{}, sstHead, longString, gib3 / longString.size(), "</sst>"},
+         QStringLiteral("共享文字表过大")},
+        {"3 GiB of empty rows", {{}, sheetHead + firstRow, "<row/>", gib3 / 6, sheetTail}, {}, QStringLiteral("1048576 行")},
+        {"empty rows far below the last row", {{}, sheetHead + firstRow + "<row r=\"2000000\"/>", {}, 0, sheetTail}, {}, QStringLiteral("1048576 行")},
+        {"a row of 3 GiB of cells", {{}, sheetHead + "<row r=\"1\">", "<c t=\"inlineStr\"><is><t>x</t></is></c>", gib3 / 37, "</row>" + sheetTail},
+         {}, QStringLiteral("16384 列")},
+        {"3 GiB of blanks", {{}, sheetHead + firstRow, blanks, gib3 / blanks.size(), sheetTail}, {}, QStringLiteral("过长")},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("bomb.xlsx"));
+        writeHostileXlsx(path, c.sheet, c.strings);
+        EXPECT_LT(QFileInfo(path).size(), 40 << 20);
+        resetPeakMemory();
+        const qint64 before = peakMemoryMb();
+        try {
+            std::unique_ptr<WorkbookReader> book = openWorkbook(path);
+            readAll(*book, QStringLiteral("S"));
+            ADD_FAILURE() << "read without complaint";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+        }
+        EXPECT_LT(peakMemoryMb() - before, 300);
+    }
 }
