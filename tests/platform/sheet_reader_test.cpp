@@ -83,7 +83,8 @@ TEST(SheetReader, XlsGivesTheSameCells)
 }
 
 // A text file is read in the encoding it was written in; quoted cells keep commas, quotes and
-// line breaks; blank lines are skipped; the one sheet is named after the file.
+// line breaks; blank lines are skipped; the one sheet is named after the file. A row is numbered
+// by the line it starts on (row 3 takes two lines) and has no trailing empty cells.
 TEST(SheetReader, CsvDetectsItsEncodingAndQuoting)
 {
     const QList<QVariantList> rows = {
@@ -107,7 +108,67 @@ TEST(SheetReader, CsvDetectsItsEncodingAndQuoting)
                    {{1, {QStringLiteral("公司名"), QStringLiteral("地址")}},
                     {2, {QStringLiteral("华联超市"), QStringLiteral("北京路1号,二楼")}},
                     {3, {QStringLiteral("O'Brien \"贸易\""), QStringLiteral("第一行\n第二行")}},
-                    {4, {QStringLiteral("瓜子"), QString()}}});
+                    {5, {QStringLiteral("瓜子")}}});
+    }
+}
+
+// A row saved with a whole line of formatted columns (16,384 or 50,001 separators) gives its
+// filled cells only, at once; empty cells between filled ones stay.
+TEST(SheetReader, CsvDropsTrailingEmptyColumns)
+{
+    QTemporaryDir dir;
+    for (const int columns : {16384, 50001}) {
+        SCOPED_TRACE(columns);
+        const QString path = dir.filePath(QStringLiteral("wide.csv"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray tail(columns - 3, ',');
+        for (int r = 0; r < 200; ++r)
+            f.write((r == 0 ? QByteArray("公司名,,电话") : QByteArray("客户") + QByteArray::number(r) + ",,8800") + tail + "\r\n");
+        f.close();
+        std::unique_ptr<WorkbookReader> book = openWorkbook(path);
+        const QList<SheetRow> rows = readAll(*book, QStringLiteral("wide"));
+        ASSERT_EQ(rows.size(), 200);
+        EXPECT_EQ(rows.first().cells, QStringList({QStringLiteral("公司名"), QString(), QStringLiteral("电话")}));
+        EXPECT_EQ(rows.last().cells, QStringList({QStringLiteral("客户199"), QString(), QStringLiteral("8800")}));
+        EXPECT_EQ(rows.last().number, 200);
+    }
+}
+
+// The kind of a file is told by its content: a workbook under the other workbook's extension, or
+// under .csv, opens as what it is; a text file named .xls is refused with the reason.
+TEST(SheetReader, TellsTheKindByContent)
+{
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("real.xlsx"));
+    writeXlsxFixture(xlsx, {{QStringLiteral("S"), {{QStringLiteral("公司名")}, {QStringLiteral("华联超市")}}}});
+    const QString xls = fixturePath(QStringLiteral("partners.xls"));
+    struct Case
+    {
+        QString source;
+        QString renamed;
+        QString sheet;
+    };
+    const Case cases[] = {
+        {xlsx, QStringLiteral("saved-as.xls"), QStringLiteral("S")},
+        {xlsx, QStringLiteral("saved-as.csv"), QStringLiteral("S")},
+        {xls, QStringLiteral("saved-as.xlsx"), QStringLiteral("客户")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.renamed.toStdString());
+        const QString path = dir.filePath(c.renamed);
+        ASSERT_TRUE(QFile::copy(c.source, path));
+        std::unique_ptr<WorkbookReader> book = openWorkbook(path);
+        EXPECT_TRUE(book->sheetNames().contains(c.sheet));
+        EXPECT_GE(readAll(*book, c.sheet).size(), 2);
+    }
+    const QString text = dir.filePath(QStringLiteral("text.xls"));
+    writeCsvFixture(text, {{QStringLiteral("公司名")}, {QStringLiteral("华联超市")}});
+    try {
+        openWorkbook(text);
+        ADD_FAILURE() << "a text file opened as a workbook";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("不是 Excel 工作簿"))) << e.message().toStdString();
     }
 }
 
