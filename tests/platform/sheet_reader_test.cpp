@@ -274,3 +274,31 @@ TEST(SheetReader, RefusesInflatedWorkbooksWithinBoundedMemory)
         EXPECT_LT(peakMemoryMb() - before, 300);
     }
 }
+
+// An .xls whose sheets the reader cannot list (here its sheet records made unknown) is a workbook
+// all the same: the message says this .xls cannot be read and to save it as .xlsx, not that it has
+// no sheets.
+TEST(SheetReader, XlsWithoutListedSheetsSuggestsXlsx)
+{
+    QFile in(fixturePath(QStringLiteral("partners.xls")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    int changed = 0;
+    // BOUNDSHEET records (0x0085), found by their length and option bytes.
+    for (qsizetype i = bytes.indexOf(QByteArray("\x85\x00\x0c\x00", 4)); i >= 0; i = bytes.indexOf(QByteArray("\x85\x00\x0c\x00", 4), i + 1)) {
+        bytes[i] = '\x86';
+        ++changed;
+    }
+    ASSERT_EQ(changed, 2);
+    QTemporaryDir dir;
+    QFile out(dir.filePath(QStringLiteral("nosheets.xls")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    try {
+        openWorkbook(out.fileName());
+        ADD_FAILURE() << "opened";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("另存为 .xlsx"))) << e.message().toStdString();
+    }
+}
