@@ -9,11 +9,13 @@
 #include "common/transaction.h"
 #include "maintenance/database_copy_engines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -164,8 +166,12 @@ protected:
         m_session.clearCache();
         if (progress)
             progress(QStringLiteral("正在还原数据库…"), 0, 0);
-        // Another client's open transaction on a table would make the restore wait for ever: it
-        // waits a while, then gives up whole (one transaction) and says why.
+        // Another client's open transaction on a table would make the restore wait for ever (the
+        // archive's own settings turn lock_timeout off): while it runs, a statement of the restore
+        // that has waited for a lock longer than the timeout is cancelled, and the restore, one
+        // transaction, gives up whole with a message.
+        const QString application = QStringLiteral("tavomi-restore-%1").arg(QCoreApplication::applicationPid());
+        bool gaveUp = false;
         try {
             runTool(QStringLiteral("pg_restore"),
                     {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
@@ -173,12 +179,22 @@ protected:
                      QStringLiteral("--dbname=") + conninfo(), file},
                     QString(),
                     [&](const QString &, qint64 done, qint64 total) {
-                        if (progress)
+                        if (!gaveUp)
+                            gaveUp = cancelLongLockWait(application);
+                        if (!progress)
+                            return;
+                        try {
                             progress(QStringLiteral("正在还原数据库…"), done, total);
+                        } catch (...) {
+                            // Stopped by the user: the tool ends, and its statement with it (one
+                            // waiting for a lock would otherwise stay in the queue).
+                            cancelStatements(application);
+                            throw;
+                        }
                     },
-                    QStringLiteral("-c lock_timeout=%1").arg(m_lockTimeoutMs));
-        } catch (const Error &e) {
-            if (e.message().contains(QLatin1String("lock timeout")))
+                    application);
+        } catch (const Error &) {
+            if (gaveUp)
                 throw Error(lockTimeoutText());
             throw;
         }
@@ -339,6 +355,28 @@ private:
         return out;
     }
 
+    // Cancels the statement of the tool named `application` that has waited for a lock longer
+    // than the timeout; true when it did.
+    bool cancelLongLockWait(const QString &application) const
+    {
+        const QVariant pid = m_session.scalar(
+            QStringLiteral("select a.pid from pg_stat_activity a join pg_locks l on l.pid=a.pid "
+                           "where a.application_name=? and not l.granted and l.waitstart < now() - make_interval(secs => ?) limit 1"),
+            {application, m_lockTimeoutMs / 1000.0});
+        if (pid.isNull())
+            return false;
+        m_session.scalar(QStringLiteral("select pg_cancel_backend(?)"), {pid});
+        return true;
+    }
+
+    void cancelStatements(const QString &application) const
+    {
+        QSqlQuery q = m_session.run(QStringLiteral("select pg_cancel_backend(pid) from pg_stat_activity where application_name=?"),
+                                    {application});
+        while (q.next()) {
+        }
+    }
+
     QString lockTimeoutText() const
     {
         return QStringLiteral("另一个工作站或数据库工具正在使用数据库中的表,等了 %1 秒仍未结束,还原没有进行,当前数据库保持原样。"
@@ -349,7 +387,7 @@ private:
     // Runs a client tool and returns what it wrote to stdout; throws with its error text when it
     // fails. A progress that throws (the user stopped the copy) ends the tool first.
     QString runTool(const QString &tool, const QStringList &arguments, const QString &growingFile,
-                    const CopyProgress &progress, const QString &serverOptions = QString()) const
+                    const CopyProgress &progress, const QString &application = QString()) const
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -357,8 +395,8 @@ private:
             env.insert(QStringLiteral("PGPASSWORD"), m_session.settings().password);
         env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
         env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
-        if (!serverOptions.isEmpty())
-            env.insert(QStringLiteral("PGOPTIONS"), serverOptions);
+        if (!application.isEmpty())
+            env.insert(QStringLiteral("PGAPPNAME"), application);
         process.setProcessEnvironment(env);
         process.start(findTool(tool), arguments);
         if (!process.waitForStarted())
