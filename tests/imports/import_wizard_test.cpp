@@ -321,12 +321,12 @@ TEST_F(ImportWizardTest, HostileFilesAreRefusedOrReadAndTheWizardStays)
             EXPECT_EQ(w.step(), 2);
             EXPECT_TRUE(w.isVisible());
             if (c.refusal.isEmpty()) {
-                EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+                EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
                 EXPECT_EQ(w.sheetGrid()->rowCount(), 1);
                 EXPECT_LE(w.sheetGrid()->columnCount(), 2);
             } else {
-                ASSERT_EQ(messages().shown.size(), 1);
-                EXPECT_EQ(messages().shown.at(0).kind, MessageKind::Warning);
+                ASSERT_EQ(messages().shown().size(), 1);
+                EXPECT_EQ(messages().shown().at(0).kind, MessageKind::Warning);
                 EXPECT_TRUE(messages().lastText().startsWith(c.refusal)) << messages().lastText().toStdString();
             }
         }
@@ -371,7 +371,7 @@ TEST_F(ImportWizardTest, ALongReadShowsItsProgressAndCanBeCancelled)
         EXPECT_GE(looks, 1);
         EXPECT_GT(seen, 0);
         EXPECT_LT(seen, 300'000);
-        EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
         EXPECT_EQ(w.sheetGrid()->rowCount(), 0);
         EXPECT_EQ(w.step(), 2);
 
