@@ -395,7 +395,7 @@ TEST_F(FinanceFormsTest, BalanceViewListsEveryAccountWithSums)
 
     QTest::mouseClick(ledger.balanceButton(), Qt::LeftButton);
     ASSERT_TRUE(ledger.balanceButton()->isChecked());
-    EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
     DataGrid *grid = ledger.grid();
     ASSERT_EQ(grid->totalRows(), 3);
     QStringList titles, accounts;
@@ -425,10 +425,10 @@ TEST_F(FinanceFormsTest, BalanceViewListsEveryAccountWithSums)
     setExportFileChooser({});
     EXPECT_EQ(messages().lastText(), QStringLiteral("导出成功"));
     EXPECT_TRUE(QFile::exists(file));
-    messages().shown.clear();
+    messages().clear();
 
     QTest::mouseClick(ledger.detailButton(), Qt::LeftButton);
-    EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
     ASSERT_EQ(grid->totalRows(), 1);
     EXPECT_EQ(grid->value(0, QStringLiteral("编码")).toString(), QStringLiteral("SK1"));
     EXPECT_DOUBLE_EQ(grid->total(QStringLiteral("借方发生")), 250.5);

@@ -173,11 +173,11 @@ TEST_F(OtherMoneyFormsTest, QueryDetailAndSummary)
     EXPECT_EQ(query.grid()->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("收款金额"));
 
     // And back: the detail columns are not run against the summary's statement.
-    messages().shown.clear();
+    messages().clear();
     for (QRadioButton *b : query.findChildren<QRadioButton *>())
         if (b->text() == QStringLiteral("明细表"))
             b->click();
-    EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
     EXPECT_EQ(query.grid()->totalRows(), 1);
     EXPECT_TRUE(query.printButton()->isEnabled());
 }

@@ -137,7 +137,7 @@ TEST_F(PartnerBoxTest, CashDeskTakesATypedPartnerOnEnter)
             SCOPED_TRACE(c.typed.toStdString());
             CashDeskDialog desk(*side.forms);
             desk.show();
-            messages().shown.clear();
+            messages().clear();
             PickerSeen seen;
             if (!c.pick.isEmpty())
                 answerPicker(seen, c.pick);
@@ -151,7 +151,7 @@ TEST_F(PartnerBoxTest, CashDeskTakesATypedPartnerOnEnter)
                 EXPECT_EQ(seen.rows, 2);
             }
             if (c.message.isEmpty()) {
-                EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+                EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
                 EXPECT_EQ(desk.table()->rowCount(), 1); // the partner's open item
             } else {
                 EXPECT_EQ(messages().texts(), QStringList{c.message});

@@ -253,7 +253,7 @@ TEST_F(MaintenanceFormsTest, LogTextReadWholeByTooltipAndDoubleClick)
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    ASSERT_FALSE(messages().shown.isEmpty());
-    EXPECT_EQ(messages().shown.last().text, text);
-    EXPECT_EQ(messages().shown.last().caption, QStringLiteral("操作内容"));
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().shown().last().text, text);
+    EXPECT_EQ(messages().shown().last().caption, QStringLiteral("操作内容"));
 }
