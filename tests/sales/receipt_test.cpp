@@ -1,9 +1,11 @@
 #include "receipt/receipt_printer.h"
 #include "sales/receipt.h"
+#include "common/error.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace tavomi;
 
@@ -69,4 +71,31 @@ TEST(ReceiptTest, EscPosFraming)
                                                   {QStringLiteral("USB1"), QString()}};
     for (const auto &p : ports)
         EXPECT_EQ(receipt::portDevice(p.first), p.second) << p.first.toStdString();
+}
+
+// A printer or a receipt file that cannot be written is reported in words the cashier reads,
+// never the system's English ("Is a directory").
+TEST(ReceiptTest, PrinterFaultsAreSaidInChinese)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QString device;
+        QString reason;
+    } cases[] = {
+        {dir.path(), QStringLiteral("这是一个文件夹,不是打印机设备")},
+        {dir.filePath(QStringLiteral("没有的设备")), QStringLiteral("找不到此设备")},
+    };
+    for (const auto &c : cases) {
+        receipt::PrinterTarget target;
+        target.kind = receipt::PrinterTarget::Kind::Device;
+        target.name = c.device;
+        EXPECT_EQ(receipt::sendToPrinter(target, QByteArray("x")), c.reason) << c.device.toStdString();
+    }
+    try {
+        receipt::writeReceiptFile(dir.path(), QByteArray("x"));
+        FAIL() << "a folder taken as the receipt file";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("这是一个文件夹,不是文件"))) << e.message().toStdString();
+    }
 }

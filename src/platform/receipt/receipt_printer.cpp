@@ -1,4 +1,5 @@
 #include "receipt/receipt_printer.h"
+#include "common/file_errors.h"
 
 #include "common/error.h"
 #include "common/program_folder.h"
@@ -101,9 +102,9 @@ QString writeDevice(const QString &path, const QByteArray &job)
         && !path.startsWith(QLatin1String("COM")))
         return QStringLiteral("找不到此设备");
     if (!device.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return device.errorString();
+        return fileErrorText(device);
     if (device.write(job) != job.size())
-        return device.errorString();
+        return fileErrorText(device);
     return QString();
 }
 #endif
@@ -250,7 +251,7 @@ void writeReceiptFile(const QString &path, const QByteArray &text)
     // Rewritten by every sale and read back at once: no need to wait for the disk.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
-        throw Error(QStringLiteral("不能写入小票文件%1:%2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("不能写入小票文件%1:%2").arg(path, fileErrorText(file)));
 }
 
 QString sendToPrinter(const PrinterTarget &target, const QByteArray &job)
