@@ -539,7 +539,7 @@ TEST_F(PosFormTest, MembersBuyAtTheirDiscount)
     scan(*f, QStringLiteral("[["));
     EXPECT_FALSE(f->findChild<QCheckBox *>(QStringLiteral("CheckBox4"))->isChecked());
 
-    // Ticked with no member found: F8 and F10 each ask once and save nothing.
+    // Ticked with no member found: F8, F10 and "//" each ask once and save nothing.
     scan(*f, QStringLiteral("6901"));
     scan(*f, QStringLiteral("[[C9"));
     const int sales = count(QStringLiteral("销售主"));
@@ -549,6 +549,13 @@ TEST_F(PosFormTest, MembersBuyAtTheirDiscount)
         QTest::qWait(20);
         EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("请输入会员姓名!")});
     }
+    messages().clear();
+    auto *box = f->findChild<QLineEdit *>(QStringLiteral("Txminput"));
+    QTest::keyClicks(box, QStringLiteral("//"));
+    QTest::keyClick(box, Qt::Key_Enter);
+    QTest::qWait(20);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("请输入会员姓名!")});
+    EXPECT_EQ(box->text(), QString());
     EXPECT_EQ(count(QStringLiteral("销售主")), sales);
 }
 

@@ -923,6 +923,7 @@ bool Tfrm_sell_pos::commandCode(const QString &text)
 {
     const QString t = text.trimmed();
     if (t == QLatin1String("//")) {
+        m_scan->clear();
         tender();
     } else if (t == QLatin1String("\\\\")) {
         newSale();
