@@ -789,10 +789,10 @@ void Tfrm_sell_pos::scan(const QString &text)
     takeMultiplier();
     double quantity = 1;
     amountFromText(m_multiplier->text(), &quantity);
-    const int same = m_pos->rowInBaseUnit(goods->code);
-    if (same >= 0) {
-        m_pos->setQuantity(same, m_pos->quantity(same) + quantity);
-        m_pos->moveTo(same, BillGrid::Code);
+    int shown = m_pos->rowInBaseUnit(goods->code);
+    if (shown >= 0) {
+        m_pos->setQuantity(shown, m_pos->quantity(shown) + quantity);
+        m_pos->moveTo(shown, BillGrid::Code);
     } else {
         const int row = m_pos->freeRow();
         if (m_pos->fillRow(row, goods->code)) {
@@ -800,13 +800,13 @@ void Tfrm_sell_pos::scan(const QString &text)
             if (row == m_grid->rowCount() - 1)
                 m_grid->appendLine();
             m_pos->moveTo(row + 1, BillGrid::Code);
+            shown = row;
         }
     }
     // The multiplier counts for one scan; the next goods is one again.
     m_multiplier->setText(QStringLiteral("1"));
-    const int shown = same >= 0 ? same : m_pos->rowInBaseUnit(goods->code);
     double price = 0;
-    if (shown >= 0 && BillGrid::parseNumber(m_grid->text(shown, BillGrid::Price), &price))
+    if (m_display.connected() && shown >= 0 && BillGrid::parseNumber(m_grid->text(shown, BillGrid::Price), &price))
         showOnDisplay(receipt::display::price(price, m_pos->total()));
     focusScan();
 }
