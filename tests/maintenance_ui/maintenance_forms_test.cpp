@@ -146,11 +146,12 @@ TEST_F(MaintenanceFormsTest, InitializationOptionsFollowEachOther)
 TEST_F(MaintenanceFormsTest, InitializationAsksTwiceAndLogsACancel)
 {
     db().execute(QStringLiteral("insert into 进货主(单号,审核标志) values('J1',0)"));
+    messages().expect(QStringLiteral("警告：此功能将会使您的进、销、存 数据全部删除"));
     {
         Tfrm_syscsh form;
         messages().answer(false);
         form.initialize();
-        EXPECT_EQ(messages().shown.first().text.left(14), QStringLiteral("  警告：此功能将会使您的进"));
+        EXPECT_EQ(messages().shown().first().text.left(14), QStringLiteral("  警告：此功能将会使您的进"));
         EXPECT_EQ(messages().asked, QStringList{QStringLiteral("慎重:请确认是否要初始化系统？？？")});
         EXPECT_EQ(messages().askedDefaults.last(), Messages::Default::No);
         EXPECT_EQ(count(QStringLiteral("进货主")), 1);
