@@ -627,9 +627,9 @@ TEST_F(PosFormTest, ReceiptPrinterTargets)
             const QString printed = QStringDecoder("GB18030").decode(job.readAll());
             EXPECT_TRUE(printed.contains(QStringLiteral("单号:") + number.mid(5))) << printed.toStdString();
             EXPECT_TRUE(printed.contains(QStringLiteral("实收:       3    找零:   0"))) << printed.toStdString();
-            ASSERT_EQ(messages().shown.size(), 2); // at the save and after the tender
+            ASSERT_EQ(messages().shown().size(), 2); // at the save and after the tender
             EXPECT_TRUE(messages().lastText().contains(c.message)) << messages().lastText().toStdString();
-            EXPECT_EQ(messages().shown.last().kind, MessageKind::Warning);
+            EXPECT_EQ(messages().shown().last().kind, MessageKind::Warning);
             QDir(receiptFile).removeRecursively();
         } else if (!c.written.isEmpty()) {
             QFile job(c.written);
@@ -884,7 +884,7 @@ TEST_F(PosFormTest, AShiftAtTheCounterFromTheKeyboard)
         QFile job(device);
         ASSERT_TRUE(job.open(QIODevice::ReadOnly));
         EXPECT_EQ(job.readAll(), QByteArray("\x1B\x40\x1C\x26", 4) + receipt + QByteArray("\x1D\x56\x42\x00", 4));
-        EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
         f->done(QDialog::Rejected);
         Clock::advanceSeconds(60); // the next sale's number and time: 09:31:00
     }
@@ -1016,7 +1016,7 @@ TEST_F(PosFormTest, CustomerDisplayShowsTheSale)
         + QByteArray("\x1B@\x1BQATOTAL           6.00\r\x1BQB                    \r\x1Bs2")
         + QByteArray("\x1B@\x1BQACASH           10.00\r\x1BQBCHANGE          4.00\r\x1Bs4");
     EXPECT_EQ(got, expected);
-    EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
 
     // No display on the port: one message, then the counter sells on in silence.
     ini.setValue(kIniSection, QStringLiteral("顾客显示屏端口"), ProgramFolder::filePath(QStringLiteral("no-such-tty")));
@@ -1025,8 +1025,8 @@ TEST_F(PosFormTest, CustomerDisplayShowsTheSale)
     scan(*f, QStringLiteral("6902"));
     Tfrm_sell_pos::setDialogRunner(pay(QStringLiteral("5")));
     key(*f, Qt::Key_F8);
-    ASSERT_EQ(messages().shown.size(), 1);
+    ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_TRUE(messages().lastText().startsWith(QStringLiteral("顾客显示屏"))) << messages().lastText().toStdString();
-    EXPECT_EQ(messages().shown.last().kind, MessageKind::Warning);
+    EXPECT_EQ(messages().shown().last().kind, MessageKind::Warning);
     EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("审核标志=1")), 2);
 }
