@@ -1,5 +1,6 @@
 #include "common/text_utils.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QStringList>
 
@@ -77,6 +78,25 @@ bool amountFromText(const QString &text, double *value)
         return false;
     *value = v;
     return true;
+}
+
+QuantityText readQuantity(const QString &text, double *value)
+{
+    const QString t = text.trimmed();
+    // A sign is read only to say that a quantity cannot be below zero.
+    static const QRegularExpression typed(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (!typed.match(t).hasMatch())
+        return QuantityText::NotANumber;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return QuantityText::TooLarge;
+    if (v < 0)
+        return QuantityText::Negative;
+    if (v > kMaxAmount)
+        return QuantityText::TooLarge;
+    *value = v;
+    return QuantityText::Ok;
 }
 
 QString MoneyToCapitals(double amount)
