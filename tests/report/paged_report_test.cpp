@@ -176,7 +176,7 @@ TEST_F(PagedReportTest, ThePageNumberIsSmallPrintOnEveryPage)
         const PdfWord *row = nullptr;
         for (int i = 0; i + 2 < words.size(); ++i)
             if (words.at(i).text == QStringLiteral("第") && words.at(i + 1).text == QString::number(page)
-                && words.at(i + 2).text == QStringLiteral("页"))
+                && (words.at(i + 2).text == QStringLiteral("页") || words.at(i + 2).text == QStringLiteral("\u2EDA"))) // the font may map 页 to its radical form
                 number = &words.at(i);
         for (const PdfWord &w : words)
             if (w.text.startsWith(QStringLiteral("商品")) && !row)
