@@ -1,5 +1,7 @@
 #include "common/text_utils.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace tavomi;
@@ -112,6 +114,47 @@ TEST(Numbers, TextRoundingAndChecks)
     EXPECT_FALSE(IsNumberText(QStringLiteral("1e19")));
     EXPECT_FALSE(IsNumberText(QStringLiteral("12a")));
     EXPECT_FALSE(IsNumberText(QString()));
+}
+
+// Half away from zero on the decimal the amount stands for, from cents up to the largest amount
+// the program takes; a whole amount never gains a cent.
+TEST(Numbers, RoundingIsExactUpToTheLargestAmount)
+{
+    const struct
+    {
+        double value;
+        int decimals;
+        const char *expected;
+    } cases[] = {
+        {1.005, 2, "1.01"},
+        {-1.005, 2, "-1.01"},
+        {2.675, 2, "2.68"},
+        {0.285, 2, "0.29"},
+        {1.15 * 3, 2, "3.45"},       // 3.4499999999999997 in binary
+        {1.0049, 2, "1.00"},
+        {0.004, 2, "0.00"},
+        {1e12 * 5, 2, "5000000000000.00"},
+        {1e13, 2, "10000000000000.00"},
+        {-1e13, 2, "-10000000000000.00"},
+        {9999999999999.99, 2, "9999999999999.99"},
+        {1234567890123.45, 2, "1234567890123.45"},
+        {123456789012.345, 2, "123456789012.35"},
+        {-123456789012.345, 2, "-123456789012.35"},
+        {900000000000.004, 2, "900000000000.00"},
+        {2500000000000.5, 0, "2500000000001"},
+        {118.71 - 104.4025, 3, "14.308"}, // 14.3075 with float noise
+        {0.0005, 3, "0.001"},
+    };
+    for (const auto &c : cases) {
+        const double r = roundHalfAway(c.value, c.decimals);
+        EXPECT_EQ(QString::number(r, 'f', c.decimals).toStdString(), c.expected) << c.value;
+        // the result is the double the decimal text reads as
+        EXPECT_EQ(r, QString::fromLatin1(c.expected).toDouble()) << c.value;
+    }
+    double typed = 0;
+    ASSERT_TRUE(amountFromText(QStringLiteral("1e13"), &typed));
+    EXPECT_EQ(numberText(roundMoney(typed)), QStringLiteral("10000000000000"));
+    EXPECT_TRUE(std::isnan(roundMoney(std::nan(""))));
 }
 
 TEST(GbkWidth, CountsDoubleBytes)

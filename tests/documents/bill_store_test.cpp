@@ -294,6 +294,49 @@ TEST_F(BillStoreTest, UnauditNamesTheVersionItWasShown)
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("一号仓"), QStringLiteral("B01")), 0);
 }
 
+// Two workstations open one bill and save it within the same second, as the same operator: the
+// first save stands, the second is refused, and a third save from a fresh load goes through.
+TEST_F(BillStoreTest, TwoSavesInOneSecondFromTwoWorkstations)
+{
+    for (const BillKind kind : {BillKind::PurchaseReceipt, BillKind::StockTake}) {
+        SCOPED_TRACE(int(kind));
+        BillStore here(db(), kind);
+        Bill b = receipt({line(1, "B01", "瓶", 1, 1)});
+        b.header.place = QStringLiteral("一号仓");
+        const QString number = here.save(b, false).number;
+
+        std::unique_ptr<Session> second = database().openSecond();
+        BillStore there(*second, kind);
+        Bill mine = here.load(number);
+        Bill theirs = there.load(number);
+        const BillStamp mineShown = BillStamp::of(mine.header);
+        const BillStamp theirsShown = BillStamp::of(theirs.header);
+        ASSERT_EQ(mineShown, theirsShown);
+
+        mine.lines.first().quantity = 7;
+        const BillStamp saved = here.save(mine, true, mineShown).stamp;
+        EXPECT_NE(saved, mineShown);
+        theirs.lines.first().quantity = 9;
+        QString refusal;
+        try {
+            there.save(theirs, true, theirsShown);
+        } catch (const Error &e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, QStringLiteral("单据[%1]在你打开后已经被修改过了,请重新打开此单据!").arg(number));
+        const Bill stored = here.load(number);
+        ASSERT_EQ(stored.lines.size(), 1);
+        EXPECT_DOUBLE_EQ(stored.lines.first().quantity, 7);
+        EXPECT_EQ(BillStamp::of(stored.header), saved);
+
+        // Loaded again, the other workstation saves, and the version moves on once more.
+        Bill again = there.load(number);
+        again.lines.first().quantity = 9;
+        EXPECT_NE(there.save(again, true, BillStamp::of(again.header)).stamp, saved);
+        EXPECT_DOUBLE_EQ(here.load(number).lines.first().quantity, 9);
+    }
+}
+
 TEST_F(BillStoreTest, StockTakeAndTransferPostings)
 {
     StockLedger ledger(db());

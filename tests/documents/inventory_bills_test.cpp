@@ -191,6 +191,22 @@ TEST_F(InventoryBillsTest, StockTakeSaveRefusalsAndTheEmptyCount)
     EXPECT_EQ(refusal([&] { store.audit(empty); }), QStringLiteral("没有记录可审核!"));
 }
 
+// A count of a warehouse deleted since its audit is refused either way, naming the counted warehouse.
+TEST_F(InventoryBillsTest, ACountOfADeletedWarehouseNamesItBothWays)
+{
+    put("A仓", "C12", 10, 15);
+    BillStore store(db(), BillKind::StockTake);
+    const QString audited = save(BillKind::StockTake, {line(1, "C12", "个", 7, 1.5)}, QStringLiteral("A仓"));
+    store.audit(audited);
+    const QString saved = save(BillKind::StockTake, {line(1, "C12", "个", 5, 1.5)}, QStringLiteral("A仓"));
+    db().execute(QStringLiteral("delete from 货位 where 货位名称='A仓'"));
+    const QString gone = QStringLiteral("警告：下面的盘点仓库--[A仓]已经被删除!");
+    EXPECT_EQ(refusal([&] { store.audit(saved); }), gone);
+    EXPECT_EQ(refusal([&] { store.unaudit(audited); }), gone);
+    EXPECT_EQ(store.load(audited).header.audited, 1);
+    EXPECT_EQ(count(QStringLiteral("盘点前库存"), QStringLiteral("单号=?"), {audited}), 1);
+}
+
 TEST_F(InventoryBillsTest, TransferMovesAtCostBetweenTwoExistingWarehouses)
 {
     put("A仓", "P06", 6, 15);
@@ -239,6 +255,14 @@ TEST_F(InventoryBillsTest, TransferStockIsCheckedPerGoodsAndSource)
     tooMuch.lines = {line(1, "P06", "瓶", 2, 2.5, "A仓", "B仓"), line(2, "P06", "瓶", 2, 2.5, "A仓", "B仓")};
     EXPECT_EQ(store.stockShortage(tooMuch, -1, &message), 0);
     EXPECT_EQ(message, QStringLiteral("警告:[A仓]的商品库存已经不够你现在要调出的数量了,现在库存为：3瓶"));
+    // A line without a source (or a target) is no stock question: it is refused as it stands.
+    for (const auto &[out, in] : {std::pair{"", "B仓"}, std::pair{"A仓", ""}}) {
+        Bill blank;
+        blank.lines = {line(1, "P06", "瓶", 1, 2.5, "A仓", "B仓"), line(2, "P06", "瓶", 9, 2.5, out, in)};
+        message.clear();
+        EXPECT_EQ(refusal([&] { store.stockShortage(blank, -1, &message); }), QStringLiteral("第2行没有选择调出或调入仓库!")) << in;
+        EXPECT_TRUE(message.isEmpty());
+    }
 
     // The audit checks again with the stock as it is then, and changes nothing when short.
     const QString number = save(BillKind::StockTransfer, {line(1, "P06", "瓶", 3, 2.5, "A仓", "B仓")});

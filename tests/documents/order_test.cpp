@@ -100,6 +100,32 @@ TEST_F(OrderTest, OrdersPostNothingAndAreClosedByHand)
     EXPECT_EQ(q.value(1).toDouble(), -1);
 }
 
+// Each order's audit closes with its own text; a purchase order line keeps no cost price of its
+// own (原进价 0), where a receipt line keeps the goods' 进价.
+TEST_F(OrderTest, OrderAuditTextsAndTheOrderLinesCost)
+{
+    const struct
+    {
+        BillKind kind;
+        const char *done;
+        double originalCost; // 原进价 of the saved line; -1: the line table has none
+    } cases[] = {
+        {BillKind::PurchaseOrder, "审核成功!", 0},
+        {BillKind::CustomerOrder, "审核成功！", -1},
+        {BillKind::PurchaseReceipt, nullptr, 1.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const BillDescriptor &d = bill(c.kind);
+        const QString number = saveOrder(c.kind, Clock::today());
+        if (c.originalCost >= 0)
+            EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select 原进价 from %1 where 单号=?").arg(d.lineTable), {number}).toDouble(),
+                             c.originalCost);
+        if (c.done)
+            EXPECT_EQ(BillStore(db(), c.kind).audit(number), QString::fromUtf8(c.done));
+    }
+}
+
 TEST_F(OrderTest, OpenOrdersAreThoseOfTheDeliveryRangeNotAuditedNorCompleted)
 {
     const QString today = Clock::today();
@@ -137,6 +163,37 @@ TEST_F(OrderTest, OpenOrdersAreThoseOfTheDeliveryRangeNotAuditedNorCompleted)
     // The purchase side lists purchase orders only.
     const QString purchaseOrder = saveOrder(BillKind::PurchaseOrder, today);
     EXPECT_EQ(listed(BillKind::PurchaseOrder, {}), QStringList{purchaseOrder});
+}
+
+// An order line without a warehouse comes over as it is; the bill it became is refused at save,
+// naming the line, and is never left to fail at its audit.
+TEST_F(OrderTest, AnImportedLineWithoutAWarehouseIsRefusedAtSave)
+{
+    const struct
+    {
+        BillKind order;
+        const char *refusal;
+    } cases[] = {
+        {BillKind::PurchaseOrder, "第2行没有选择存放仓库!"},
+        {BillKind::CustomerOrder, "第2行没有选择出货仓库!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.order));
+        const BillDescriptor &d = bill(c.order);
+        const QString order = saveOrder(c.order, Clock::today(), 2);
+        db().execute(QStringLiteral("update %1 set %2='' where 单号=? and 序号='2'").arg(d.lineTable, d.lineWarehouseColumn), {order});
+        Bill b = billFromOrder(db(), orderSource(c.order), order);
+        ASSERT_EQ(b.lines.size(), 2);
+        const BillKind target = orderSource(c.order).target;
+        QString refusal;
+        try {
+            BillStore(db(), target).save(b, false);
+        } catch (const Error &e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(count(bill(target).masterTable), 0);
+    }
 }
 
 // A shipment made from an order names it; its audit completes the order and its un-audit

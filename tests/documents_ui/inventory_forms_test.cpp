@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -189,6 +190,20 @@ TEST_F(InventoryFormTest, StockTakeChoosesTheWarehouseFirstAndHoldsThirtyTwoLine
     EXPECT_EQ(h->grid()->rowCount(), Tfrm_kcpd_modi::kMaxLines);
 }
 
+// The count's columns as shown, left to right: the book quantity and amount, then the gain or loss.
+TEST_F(InventoryFormTest, StockTakeShowsTheBookBeforeTheGainOrLoss)
+{
+    auto f = open<Tfrm_kcpd_modi>();
+    const QHeaderView *header = f->grid()->horizontalHeader();
+    QStringList shown;
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (c != Col::RowNo && !f->grid()->isColumnHidden(c))
+            shown << f->grid()->horizontalHeaderItem(c)->text();
+    }
+    EXPECT_EQ(shown.join(QLatin1Char(',')).toStdString(), "速记码,单位,盘存数量,进价,盘存金额,品名规格,帐面数量,帐面金额,盘点赢亏");
+}
+
 // Source and target from their two pickers, never the same; the stock check and the audit at cost.
 TEST_F(InventoryFormTest, TransferRefusesTheSameWarehouseAndMovesAtCost)
 {
@@ -253,6 +268,31 @@ TEST_F(InventoryFormTest, TransferRefusesTheSameWarehouseAndMovesAtCost)
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("一号仓"), QStringLiteral("B01"), "金额"), 27);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("二号仓"), QStringLiteral("B01"), "金额"), 45);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("库存"), QStringLiteral("B01")), 48);
+}
+
+// A line whose source was emptied is refused for what it lacks, before any stock is looked at:
+// the quantity stays as typed.
+TEST_F(InventoryFormTest, ATransferLineWithoutASourceIsRefusedBeforeTheStockCheck)
+{
+    auto f = open<Tfrm_kcdb>();
+    click(*f, "TBO5B");
+    toGrid(*f);
+    type(*f, QStringLiteral("B01"));
+    key(*f, Qt::Key_Enter);
+    key(*f, Qt::Key_Enter); // 瓶
+    type(*f, QStringLiteral("30"));
+    key(*f, Qt::Key_Enter);
+    f->findChild<WarehousePicker *>(QStringLiteral("Panel10"))->choose(QStringLiteral("一号仓"));
+    key(*f, Qt::Key_Enter);
+    f->findChild<WarehousePicker *>(QStringLiteral("Panel10_in"))->choose(QStringLiteral("二号仓"));
+    key(*f, Qt::Key_Enter);
+    ASSERT_EQ(cell(*f, 0, f->inColumn()), QStringLiteral("二号仓"));
+    f->grid()->setText(0, Col::Warehouse, QString());
+
+    click(*f, "SBO1BC");
+    EXPECT_EQ(messages().lastText(), QStringLiteral("第1行没有选择调出或调入仓库!"));
+    EXPECT_EQ(cell(*f, 0, Col::Quantity), QStringLiteral("30"));
+    EXPECT_EQ(count(QStringLiteral("库存调拨主")), 0);
 }
 
 // A borrower with goods out is told so; the bill is audited only once set to 归还; no stock moves.
@@ -341,6 +381,77 @@ TEST_F(InventoryFormTest, EachBillPrintsThroughItsTemplate)
         EXPECT_TRUE(html.contains(number));
         for (const QString &text : c.shown)
             EXPECT_TRUE(html.contains(text)) << text.toStdString();
+    }
+}
+
+// Each inventory lookup reads its own line table and shows, in each list, the columns meant for it:
+// the bill number in the bill list, the warehouses of a transfer line, the partner of an outbound bill.
+TEST_F(InventoryFormTest, EachLookupShowsTheLinesOfItsBills)
+{
+    db().execute(QStringLiteral("insert into 借货人表(编码,联系人,电话) values('J1','王五','123')"));
+    const struct
+    {
+        const char *form;
+        docs::BillKind kind;
+        const char *place, *partner, *into;
+        QStringList billTitles;             // shown in the bill list
+        QList<QStringList> lineTitleValues; // title and value shown in the line list
+    } cases[] = {
+        {"Tfrm_kcpd_modi_loc", docs::BillKind::StockTake, "一号仓", "", "", {QStringLiteral("单号"), QStringLiteral("盘点仓库")},
+         {{QStringLiteral("编码"), QStringLiteral("B01")}, {QStringLiteral("盘存数量"), QStringLiteral("2")},
+          {QStringLiteral("帐面数量"), QStringLiteral("48")}, {QStringLiteral("盘点赢亏"), QStringLiteral("-46瓶")}}},
+        {"Tfrm_kcdb_loc", docs::BillKind::StockTransfer, "", "", "二号仓", {QStringLiteral("单号")},
+         {{QStringLiteral("调出仓库"), QStringLiteral("一号仓")}, {QStringLiteral("调入仓库"), QStringLiteral("二号仓")},
+          {QStringLiteral("调拨价"), QStringLiteral("24")}}},
+        {"Tfrm_khth_loc", docs::BillKind::OtherOutbound, "", "K1", "", {QStringLiteral("单号"), QStringLiteral("客户编码")},
+         {{QStringLiteral("出货仓库"), QStringLiteral("一号仓")}}},
+        {"Tfrm_spjcgh_new_locate", docs::BillKind::Lending, "", "J1", "", {QStringLiteral("单号"), QStringLiteral("借货人编码")},
+         {{QStringLiteral("编码"), QStringLiteral("B01")}}},
+        {"Tfrm_other_input_loca", docs::BillKind::OtherInbound, "", "", "", {QStringLiteral("单号")},
+         {{QStringLiteral("入库仓库"), QStringLiteral("一号仓")}}},
+    };
+    // The column shown under a title, -1 when there is none or it is hidden.
+    auto shownColumn = [](QTableWidget *t, const QString &title) {
+        for (int c = 0; c < t->columnCount(); ++c)
+            if (t->horizontalHeaderItem(c)->text() == title && !t->isColumnHidden(c))
+                return c;
+        return -1;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        docs::Bill b;
+        b.header.place = QString::fromUtf8(c.place);
+        b.header.partnerCode = QString::fromUtf8(c.partner);
+        b.header.partnerName = QStringLiteral("王五");
+        b.header.account = QStringLiteral("借出");
+        docs::BillLine l;
+        l.row = 1;
+        l.code = QStringLiteral("B01");
+        l.unit = QStringLiteral("瓶");
+        l.quantity = 2;
+        l.price = 24;
+        l.warehouse = QStringLiteral("一号仓");
+        l.warehouseIn = QString::fromUtf8(c.into);
+        b.lines = {l};
+        const QString number = docs::BillStore(db(), c.kind).save(b, false).number;
+
+        messages().clear();
+        BillLookupForm lookup(*lookupByForm(QString::fromLatin1(c.form)));
+        EXPECT_TRUE(messages().shown.isEmpty()) << messages().texts().join(QLatin1Char('\n')).toStdString();
+        auto *bills = lookup.findChild<QTableWidget *>(QStringLiteral("DBGrid1"));
+        auto *lines = lookup.findChild<QTableWidget *>(QStringLiteral("DBGrid2"));
+        ASSERT_EQ(bills->rowCount(), 1);
+        for (const QString &title : c.billTitles)
+            EXPECT_GE(shownColumn(bills, title), 0) << title.toStdString();
+        const int numberColumn = shownColumn(bills, QStringLiteral("单号"));
+        ASSERT_GE(numberColumn, 0);
+        EXPECT_EQ(bills->item(0, numberColumn)->text(), number);
+        ASSERT_EQ(lines->rowCount(), 1);
+        for (const QStringList &tv : c.lineTitleValues) {
+            const int column = shownColumn(lines, tv.at(0));
+            ASSERT_GE(column, 0) << tv.at(0).toStdString();
+            EXPECT_EQ(lines->item(0, column)->text(), tv.at(1)) << tv.at(0).toStdString();
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "company_fixture.h"
 
 #include "common/error.h"
+#include "maintenance/initialization.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 
 using namespace tavomi;
 using namespace tavomi::test;
@@ -35,6 +37,31 @@ TEST_F(ConsistencyTest, CompanyMadeByTheEngineIsConsistent)
     EXPECT_TRUE(report.checked.contains(QStringLiteral("应收款: 2 张有金额的已审核单据, 3 条应收款")));
     EXPECT_TRUE(report.checked.contains(QStringLiteral("应付款: 2 张有金额的已审核单据, 2 条应付款")));
     EXPECT_TRUE(report.checked.contains(QStringLiteral("现金明细: 4 条已审核流水的余额")));
+}
+
+// An initialization empties the ledger but keeps the accounts: each keeps its balance as its
+// opening amount, so the books stay consistent and the next movement carries on from it.
+TEST_F(ConsistencyTest, AnInitializedCompanyIsConsistent)
+{
+    buildCompany();
+    QHash<QString, double> balances;
+    {
+        QSqlQuery q = db().run(QStringLiteral("select 账户名称,期未额 from 银行帐户表"));
+        while (q.next())
+            balances.insert(q.value(0).toString(), q.value(1).toDouble());
+    }
+    ASSERT_EQ(balances.size(), 2);
+    ASSERT_NE(balances.value(QStringLiteral("银行")), 1000.5); // the company moved money
+
+    maintenance::initializeSystem(db(), {});
+    EXPECT_EQ(count(QStringLiteral("现金明细表")), 0);
+    const maintenance::ConsistencyReport report = checkConsistency(db());
+    EXPECT_TRUE(report.ok()) << describe(report);
+    for (auto it = balances.cbegin(); it != balances.cend(); ++it) {
+        const QVariantList row = {it.key()};
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select 期初额 from 银行帐户表 where 账户名称=?"), row).toDouble(), it.value());
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select 期未额 from 银行帐户表 where 账户名称=?"), row).toDouble(), it.value());
+    }
 }
 
 // Each change made behind the engine's back is found, in its own area, naming what is wrong.

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace tavomi;
@@ -58,6 +61,32 @@ const QString kBanded = QStringLiteral(
     "<html><body><h2>{{title}}</h2><table border=\"1\" width=\"100%\"><tr><th>序号</th><th>品名</th><th>金额</th></tr>"
     "<!--band lines--><tr><td>{{序号}}</td><td>{{品名}}</td><td>{{金额|0.00}}</td></tr><!--endband-->"
     "<tr><td colspan=\"3\">合计 {{总额}}</td></tr></table>%1</body></html>");
+
+// The words of a PDF page with their boxes in points, as pdftotext reads them.
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QString &pdf, int page, QSizeF *pageSize)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\"")).match(html);
+    *pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    QList<PdfWord> out;
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
 
 } // namespace
 
@@ -121,5 +150,43 @@ TEST_F(PagedReportTest, PagesDrawTheSameInAnyOrder)
         preview.resize(900, 700);
         preview.nextPage();
         preview.grab().save(qEnvironmentVariable("TAVOMI_SHOTS") + QStringLiteral("/preview.png"));
+    }
+}
+
+// The page number of a printed or saved page is small print under the content, centred and on the
+// page, as the preview shows it: no larger than the rows' text, whatever the printer's resolution.
+TEST_F(PagedReportTest, ThePageNumberIsSmallPrintOnEveryPage)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) << "pdftotext (poppler-utils) is needed";
+    writeTemplate(QStringLiteral("banded.frf"), kBanded.arg(QString()));
+    int restarts = 0;
+    TemplatePagedReport report(QStringLiteral("zcfrf/banded.frf"), {}, QStringLiteral("lines"), countingRows(150, &restarts));
+    const QString pdf = QDir(m_dir.path()).filePath(QStringLiteral("pages.pdf"));
+    int pages = 0;
+    ASSERT_TRUE(report.writePdf(pdf, &pages));
+    ASSERT_GE(pages, 2);
+    if (!qEnvironmentVariableIsEmpty("TAVOMI_SHOTS"))
+        QFile::copy(pdf, qEnvironmentVariable("TAVOMI_SHOTS") + QStringLiteral("/pages.pdf"));
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        QSizeF paper;
+        const QList<PdfWord> words = pdfWords(pdf, page, &paper);
+        ASSERT_GT(paper.height(), 800); // A4: 842 points
+        const PdfWord *number = nullptr;
+        const PdfWord *row = nullptr;
+        for (int i = 0; i + 2 < words.size(); ++i)
+            if (words.at(i).text == QStringLiteral("第") && words.at(i + 1).text == QString::number(page)
+                && (words.at(i + 2).text == QStringLiteral("页") || words.at(i + 2).text == QStringLiteral("\u2EDA"))) // the font may map 页 to its radical form
+                number = &words.at(i);
+        for (const PdfWord &w : words)
+            if (w.text.startsWith(QStringLiteral("商品")) && !row)
+                row = &w;
+        ASSERT_NE(number, nullptr) << "no 第 N 页 on the page";
+        ASSERT_NE(row, nullptr);
+        EXPECT_LE(number->box.height(), row->box.height());
+        EXPECT_GT(number->box.height(), row->box.height() / 2);
+        EXPECT_NEAR(number->box.center().x(), paper.width() / 2, 30);
+        EXPECT_GT(number->box.top(), row->box.bottom());
+        EXPECT_LT(number->box.bottom(), paper.height() - 20); // inside the bottom margin of 12 mm
     }
 }

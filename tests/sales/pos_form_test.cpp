@@ -230,6 +230,29 @@ TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
 
 // Function keys and scan-box codes that open other forms, the goods picker for a code that names
 // several goods, and leaving the counter.
+// A multiplier that cannot be a quantity says why, and the counter goes back to 1.
+TEST_F(PosFormTest, TheMultiplierSaysWhatIsWrongWithIt)
+{
+    auto f = open();
+    auto *multiplier = f->findChild<QLineEdit *>(QStringLiteral("Edit7"));
+    const struct
+    {
+        const char *typed, *message;
+    } cases[] = {
+        {"0", "数量不能小于零!"},
+        {".", "数量不能小于零!"},
+        {"100000000000000000000", "数量不能大于10000000000000!"},
+    };
+    for (const auto &c : cases) {
+        multiplier->setFocus();
+        multiplier->setText(QString::fromLatin1(c.typed));
+        messages().clear();
+        QTest::keyClick(multiplier, Qt::Key_Return);
+        EXPECT_EQ(messages().lastText(), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(multiplier->text(), QStringLiteral("1")) << c.typed;
+    }
+}
+
 TEST_F(PosFormTest, KeysAndCodesReachTheirForms)
 {
     db().execute(QStringLiteral("insert into 会员(卡号,持卡人姓名,会员售价) values('C1','张三','金卡')"));

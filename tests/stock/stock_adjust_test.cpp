@@ -67,6 +67,32 @@ TEST_F(StockAdjustTest, TypedQuantities)
     }
 }
 
+// Each fault of a typed quantity has its own message: what is no number, what is below zero and
+// what is beyond the largest quantity the program takes.
+TEST_F(StockAdjustTest, EachWrongQuantitySaysWhatIsWrong)
+{
+    const struct
+    {
+        const char *text, *problem;
+    } cases[] = {
+        {"1.2.3", "调整数量必须是数字!"},
+        {"1e5", "调整数量必须是数字!"},
+        {"-3", "调整数量不能小于零!"},
+        {"12345678901234", "调整数量不能大于10000000000000!"},
+        {"100000000000000000000", "调整数量不能大于10000000000000!"},
+    };
+    for (const auto &c : cases) {
+        double q = -1;
+        QString problem;
+        EXPECT_FALSE(StockAdjuster::parseQuantity(QString::fromUtf8(c.text), &q, &problem)) << c.text;
+        EXPECT_EQ(problem, QString::fromUtf8(c.problem)) << c.text;
+        EXPECT_DOUBLE_EQ(q, -1) << c.text;
+    }
+    double largest = 0;
+    EXPECT_TRUE(StockAdjuster::parseQuantity(QStringLiteral("10000000000000"), &largest, nullptr));
+    EXPECT_DOUBLE_EQ(largest, 1e13);
+}
+
 // Refusals change nothing: no permission, a warehouse whose table is gone, a goods the
 // warehouse has no row for.
 TEST_F(StockAdjustTest, RefusalsLeaveTheStockAlone)

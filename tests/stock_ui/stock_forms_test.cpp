@@ -207,8 +207,12 @@ TEST_F(StockFormsTest, AdjustmentFromTheListAndTheDialog)
         Tfrm_kctz_chick list(QStringLiteral("一号仓"));
         EXPECT_EQ(list.windowTitle(), QStringLiteral("库存调整管理"));
         ASSERT_EQ(list.grid()->totalRows(), 1);
+        EXPECT_EQ(list.grid()->currentRow(), 0); // the first goods is current on opening
+        list.filterOption(StockFilter::Negative)->setChecked(true);
+        ASSERT_EQ(list.grid()->totalRows(), 0);
         list.modifyStock();
         EXPECT_EQ(messages().lastText(), QStringLiteral("当前没有记录可以修改!"));
+        list.filterOption(StockFilter::Positive)->setChecked(true);
         list.grid()->view()->selectRow(0);
         addUser(QStringLiteral("0002"), QStringLiteral("仓管"));
         loginAs(QStringLiteral("0002"));
@@ -222,6 +226,26 @@ TEST_F(StockFormsTest, AdjustmentFromTheListAndTheDialog)
 
     Tfrm_kctz_new dialog(QStringLiteral("一号仓"), QStringLiteral("G1"));
     EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("10"));
+    // A key that would make no quantity is refused and the box keeps what it holds.
+    const struct
+    {
+        const char *held, *key;
+    } refused[] = {{"1.2", "."}, {"", "-"}, {"3", "a"}};
+    for (const auto &r : refused) {
+        dialog.quantityEdit()->setText(QString::fromLatin1(r.held));
+        messages().clear();
+        QTest::keyClicks(dialog.quantityEdit(), QString::fromLatin1(r.key));
+        EXPECT_EQ(messages().lastText(), QStringLiteral("[调整数量]只能输入数字和一个小数点!")) << r.key;
+        EXPECT_EQ(dialog.quantityEdit()->text(), QString::fromLatin1(r.held)) << r.key;
+    }
+    // Pasted or beyond the largest quantity: refused at 确定, naming what is wrong.
+    for (const auto &[text, problem] : {std::pair{"1.2.3", "调整数量必须是数字!"}, std::pair{"12345678901234", "调整数量不能大于10000000000000!"}}) {
+        dialog.quantityEdit()->setText(QString::fromLatin1(text));
+        dialog.confirm();
+        EXPECT_EQ(messages().lastText(), QString::fromUtf8(problem)) << text;
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("一号仓"), QStringLiteral("G1")), 10);
+    }
+    dialog.quantityEdit()->clear();
     QTest::keyClicks(dialog.quantityEdit(), QStringLiteral("."));
     QTest::keyClick(dialog.quantityEdit(), Qt::Key_Return);
     EXPECT_FALSE(messages().lastText().isEmpty());

@@ -60,6 +60,15 @@ const QString kTransferLine = QStringLiteral(
     "序号,单号,编码,品名,单位,入库仓库,数量:n,金额:n,大单位,件数量:n,进率:n,件售价:n,原售价:n,出货仓库,备注,"
     "成本价:n,客户编码,颜色");
 
+bool isBillMaster(const QString &table)
+{
+    static const QSet<QString> masters = {
+        QStringLiteral("进货主"),   QStringLiteral("采购订单主"), QStringLiteral("退货主"),     QStringLiteral("其它入库主"),
+        QStringLiteral("销售主"),   QStringLiteral("客户订单主"), QStringLiteral("销售退货主"), QStringLiteral("其它出库主"),
+        QStringLiteral("库存调拨主"), QStringLiteral("归还主"),   QStringLiteral("盘点主")};
+    return masters.contains(table);
+}
+
 QList<Table> buildTables()
 {
     QList<Table> t;
@@ -163,6 +172,12 @@ QList<Table> buildTables()
     // the highest bill number issued per table and prefix
     add(QStringLiteral("单号记录"), QStringLiteral("表名,前缀,最大单号"));
     add(QStringLiteral("tavomi_schema"), QStringLiteral("version:i"));
+
+    // Every save of a bill counts its 版本号 up; a command on a bill a form shows names the
+    // version it was shown. Older databases get the column at start, empty (read as 0).
+    for (Table &table : t)
+        if (isBillMaster(table.name))
+            table.columns.append({QStringLiteral("版本号"), Kind::Integer});
     return t;
 }
 

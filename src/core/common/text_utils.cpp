@@ -1,5 +1,6 @@
 #include "common/text_utils.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QStringList>
 
@@ -12,11 +13,47 @@ namespace tavomi {
 
 double roundHalfAway(double value, int decimals)
 {
+    if (!std::isfinite(value) || value == 0.0 || decimals < 0 || decimals > 15)
+        return value;
     const double scale = std::pow(10.0, decimals);
-    // The small nudge absorbs binary representation error (1.005 is stored as 1.00499999...).
-    const double scaled = std::fabs(value) * scale;
-    const double rounded = std::floor(scaled + 0.5 + 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, scaled));
-    return std::copysign(rounded / scale, value);
+    const double a = std::fabs(value);
+    const double scaled = a * scale;
+    if (scaled >= 1e15) // no digit left below the last kept one
+        return value;
+    // Away from a half the nearest whole number of the scaled value is the answer: the binary
+    // error of the value (at most a few units of its last place) cannot move it across.
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    const double margin = 64 * std::numeric_limits<double>::epsilon() * std::max(1.0, scaled);
+    if (std::fabs(fraction - 0.5) > margin)
+        return std::copysign((fraction > 0.5 ? whole + 1 : whole) / scale, value);
+
+    // Near a half the decimal the value stands for decides: its 15 significant digits, as the
+    // general conversion writes it (1.005 is stored as 1.00499999..., 3 × 1.15 as 3.4499999...).
+    // Every amount the program takes fits in 15 digits with its cents.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 14);
+    // "d.dddddddddddddde±XX": 15 digits and the power of ten of the first one
+    qint64 digits = text[0] - '0';
+    for (int i = 2; i < 16; ++i)
+        digits = digits * 10 + (text[i] - '0');
+    int exponent = 0;
+    std::from_chars(text + 17 + (text[17] == '+' ? 1 : 0), written.ptr, exponent);
+    // scaled == digits × 10^shift
+    const int shift = exponent - 14 + decimals;
+    qint64 rounded = digits;
+    if (shift > 0) {
+        for (int i = 0; i < shift; ++i)
+            rounded *= 10;
+    } else if (shift < 0) {
+        if (-shift > 15)
+            return std::copysign(0.0, value);
+        qint64 unit = 1;
+        for (int i = 0; i < -shift; ++i)
+            unit *= 10;
+        rounded = digits / unit + (2 * (digits % unit) >= unit ? 1 : 0);
+    }
+    return std::copysign(double(rounded) / scale, value);
 }
 
 QString numberText(double value)
@@ -41,6 +78,25 @@ bool amountFromText(const QString &text, double *value)
         return false;
     *value = v;
     return true;
+}
+
+QuantityText readQuantity(const QString &text, double *value)
+{
+    const QString t = text.trimmed();
+    // A sign is read only to say that a quantity cannot be below zero.
+    static const QRegularExpression typed(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (!typed.match(t).hasMatch())
+        return QuantityText::NotANumber;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return QuantityText::TooLarge;
+    if (v < 0)
+        return QuantityText::Negative;
+    if (v > kMaxAmount)
+        return QuantityText::TooLarge;
+    *value = v;
+    return QuantityText::Ok;
 }
 
 QString MoneyToCapitals(double amount)

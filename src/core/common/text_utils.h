@@ -41,6 +41,11 @@ inline constexpr double kMaxAmount = 1e13;
 // ("1.2.3", "NaN", "1e400", an empty text).
 bool amountFromText(const QString &text, double *value);
 
+// A quantity as it is typed: digits with at most one decimal point, within kMaxAmount. The
+// answer says what is wrong with any other text, so each fault gets its own message.
+enum class QuantityText { Ok, NotANumber, Negative, TooLarge };
+QuantityText readQuantity(const QString &text, double *value);
+
 // The general float-to-text conversion: up to 15 significant digits, "." as decimal point.
 QString numberText(double value);
 

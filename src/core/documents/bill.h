@@ -48,18 +48,16 @@ struct BillHeader
     QString settleFlag;    // 结算标志
     QString deliveryDate;  // 交货日期
     QString doneFlag;      // 完成标志
+    int version = 0;       // 版本号: how many times the bill was saved
 };
 
-// The saved version of a bill as a form loaded it: its date, time and operator as stored. Saving
-// a bill again (modify) stamps it anew, so a command that names the version it acts on is refused
-// when somebody changed the bill in between.
+// The saved version of a bill as a form loaded it. Every save counts it up, so a command that
+// names the version it acts on is refused when somebody saved the bill in between, however soon.
 struct BillStamp
 {
-    QString date;
-    QString time;
-    QString operatorName;
+    int version = 0;
 
-    static BillStamp of(const BillHeader &header) { return {header.date, header.time, header.operatorName}; }
+    static BillStamp of(const BillHeader &header) { return {header.version}; }
     bool operator==(const BillStamp &) const = default;
 };
 

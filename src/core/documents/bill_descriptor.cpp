@@ -251,6 +251,7 @@ QList<BillDescriptor> build()
     take.auditConfirmText = QStringLiteral("单据审核后将更新电脑账面库存,您确实要审核单据吗？");
     take.unauditConfirmText = QStringLiteral("真的要反审单据吗？");
     take.auditDoneText = QStringLiteral("审核成功!库存已更新!");
+    take.warningWord = QStringLiteral("盘点仓库");
     take.keepsEmptyBill = true;
     take.closeQuestion = QStringLiteral("您现正在录入库存盘点单,要退出吗？");
     // In grid order: code, unit, counted quantity, (no warehouse, no discount), price, amount,
@@ -385,6 +386,7 @@ QList<BillDescriptor> build()
     corder.orderMasterTable.clear();
     corder.logNoun = QStringLiteral("销售订单单据");
     corder.auditConfirmText = QStringLiteral("此订单还没有完成,你要强制审核吗？？");
+    corder.auditDoneText = QStringLiteral("审核成功！");
     corder.unauditConfirmText = QStringLiteral("此单据已完成,你真的要反审单据吗？");
     corder.auditDoneFlag = QStringLiteral("未完成");
     corder.closeQuestion = QStringLiteral("您现正在录入客户订单,要退出吗？");

@@ -82,6 +82,8 @@ void BillStore::post(const Bill &b, int direction)
     }
     case Posting::StockTake: {
         const QString &w = b.header.place;
+        if (!ledger.isWarehouse(w))
+            throw Error(StockLedger::missingWarehouseText(m_d.warningWord, w));
         if (direction < 0 && restorePreCount(ledger, b))
             return;
         if (direction > 0) {
@@ -101,12 +103,14 @@ void BillStore::post(const Bill &b, int direction)
         return;
     }
     case Posting::Transfer: {
-        checkTransferWarehouses(b.lines);
-        // The source must still hold what leaves it: checked again with its rows held.
+        // The source must still hold what leaves it: checked again with its rows held, once the
+        // warehouses are known to be there.
         if (direction > 0) {
             QString shortage;
             if (stockShortage(b, -1, &shortage) >= 0)
                 throw Error(shortage);
+        } else {
+            checkTransferWarehouses(b.lines);
         }
         for (const BillLine &line : b.lines) {
             const GoodsUnits &goods = ledger.goods(line.code);
@@ -137,6 +141,15 @@ void BillStore::checkTransferWarehouses(const QList<BillLine> &lines) const
     }
 }
 
+void BillStore::checkLineWarehouses(const QList<BillLine> &lines) const
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString w = lines.at(i).warehouse.trimmed();
+        if (w.isEmpty() || w == QLatin1String("0"))
+            throw Error(QStringLiteral("第%1行没有选择%2!").arg(lines.at(i).row > 0 ? lines.at(i).row : i + 1).arg(m_d.warningWord));
+    }
+}
+
 // ---------------------------------------------------------------- stock take
 
 void BillStore::countBook(const QString &warehouse, QList<BillLine> &lines)
@@ -159,8 +172,6 @@ void BillStore::countBook(const QString &warehouse, QList<BillLine> &lines)
 void BillStore::keepPreCount(StockLedger &ledger, const Bill &b)
 {
     const QString &w = b.header.place;
-    if (!ledger.isWarehouse(w))
-        throw Error(StockLedger::missingWarehouseText(QStringLiteral("盘点仓库"), w));
     QHash<QString, double> quantity;
     QHash<QString, double> amount;
     for (const BillLine &line : b.lines) {

@@ -88,7 +88,7 @@ Bill BillStore::load(const QString &number) const
     Bill b;
     BillHeader &h = b.header;
     if (m_d.shape == Shape::StockTake) {
-        QSqlQuery q = m_s.run(QStringLiteral("select 单号,货位,备注,附加说明,操作员,审核标志,盘点时间,盘点日期,盘点金额 from 盘点主 where 单号=?"),
+        QSqlQuery q = m_s.run(QStringLiteral("select 单号,货位,备注,附加说明,操作员,审核标志,盘点时间,盘点日期,盘点金额,coalesce(版本号,0) from 盘点主 where 单号=?"),
                               {number});
         if (!q.next())
             throw Error(QStringLiteral("单据[%1]不存在!").arg(number));
@@ -101,6 +101,8 @@ Bill BillStore::load(const QString &number) const
         h.time = q.value(6).toString();
         h.date = q.value(7).toString();
         h.total = q.value(8).toDouble();
+        h.version = q.value(9).toInt();
+        q.finish();
         QSqlQuery l = m_s.run(QStringLiteral("select 序号,编码,单位,盘存数量,进价,金额,品名,帐面数量,帐面金额,备注 from 盘点子 "
                                              "where 单号=? and 编码 is not null and 编码<>''")
                                   + lineOrder(),
@@ -133,7 +135,8 @@ Bill BillStore::load(const QString &number) const
     QString extraCols = purchase ? QStringLiteral(",附加说明") : QStringLiteral(",业务员");
     if (m_d.masterTable != QStringLiteral("归还主"))
         extraCols += QStringLiteral(",发票号码");
-    QSqlQuery q = m_s.run(QStringLiteral("select 单号,发票号,货位,备注,%1,摘要,金额合计,审核标志,日期,时间,操作员%2 from %3 where 单号=?")
+    QSqlQuery q = m_s.run(QStringLiteral("select 单号,发票号,货位,备注,%1,摘要,金额合计,审核标志,日期,时间,操作员,coalesce(版本号,0)%2 "
+                                         "from %3 where 单号=?")
                               .arg(partnerCols, extraCols, m_d.masterTable),
                           {number});
     if (!q.next())
@@ -152,12 +155,14 @@ Bill BillStore::load(const QString &number) const
     h.date = q.value(11).toString();
     h.time = q.value(12).toString();
     h.operatorName = q.value(13).toString();
+    h.version = q.value(14).toInt();
     if (purchase)
-        h.extra = q.value(14).toString();
+        h.extra = q.value(15).toString();
     else
-        h.salesperson = q.value(14).toString();
+        h.salesperson = q.value(15).toString();
     if (m_d.masterTable != QStringLiteral("归还主"))
-        h.invoiceNumber = q.value(15).toString();
+        h.invoiceNumber = q.value(16).toString();
+    q.finish();
     if (m_d.deliveryDated) {
         QSqlQuery o = m_s.run(QStringLiteral("select 交货日期,完成标志 from %1 where 单号=?").arg(m_d.masterTable), {number});
         if (o.next()) {
@@ -210,16 +215,18 @@ void BillStore::insertMaster(const Bill &b)
 {
     const BillHeader &h = b.header;
     if (m_d.shape == Shape::StockTake) {
-        m_s.execute(QStringLiteral("insert into 盘点主(单号,货位,备注,附加说明,操作员,审核标志,盘点时间,盘点日期,盘点数量,盘点金额,审核日期,审核时间) "
-                                   "values(?,?,?,?,?,0,?,?,0,?,'','')"),
-                    {h.number, h.place.trimmed(), h.remark.trimmed(), h.extra.trimmed(), h.operatorName, h.time, h.date, h.total});
+        m_s.execute(QStringLiteral("insert into 盘点主(单号,货位,备注,附加说明,操作员,审核标志,盘点时间,盘点日期,盘点数量,盘点金额,审核日期,审核时间,"
+                                   "版本号) values(?,?,?,?,?,0,?,?,0,?,'','',?)"),
+                    {h.number, h.place.trimmed(), h.remark.trimmed(), h.extra.trimmed(), h.operatorName, h.time, h.date, h.total,
+                     h.version});
         return;
     }
     if (isPurchase(m_d)) {
-        QString cols = QStringLiteral("单号,发票号,货位,备注,供应商,公司名,摘要,账户,本次付款,发票号码,附加说明,数量合计,金额合计,审核标志,日期,时间,操作员");
+        QString cols = QStringLiteral("单号,发票号,货位,备注,供应商,公司名,摘要,账户,本次付款,发票号码,附加说明,数量合计,金额合计,审核标志,日期,时间,操作员,"
+                                      "版本号");
         QVariantList v = {h.number, h.orderNumber.trimmed(), h.place.trimmed(), h.remark.trimmed(), h.partnerCode.trimmed(),
                           h.partnerName.trimmed(), h.summary.trimmed(), h.account.trimmed(), h.writeOff,
-                          h.invoiceNumber.trimmed(), h.extra.trimmed(), 0.0, h.total, 0, h.date, h.time, h.operatorName};
+                          h.invoiceNumber.trimmed(), h.extra.trimmed(), 0.0, h.total, 0, h.date, h.time, h.operatorName, h.version};
         if (m_d.deliveryDated) {
             cols += QStringLiteral(",交货日期,完成标志");
             v << h.deliveryDate << (h.doneFlag.isEmpty() ? QStringLiteral("未完成") : h.doneFlag);
@@ -230,10 +237,11 @@ void BillStore::insertMaster(const Bill &b)
         m_s.execute(QStringLiteral("insert into %1(%2) values(%3)").arg(m_d.masterTable, cols, marks.join(QLatin1Char(','))), v);
         return;
     }
-    QString cols = QStringLiteral("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,操作员,业务员,帐户,本次收款,摘要,备注,预发生款");
+    QString cols = QStringLiteral("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,操作员,业务员,帐户,本次收款,摘要,备注,预发生款,"
+                                  "版本号");
     QVariantList v = {h.number, h.orderNumber.trimmed(), h.place.trimmed(), h.partnerCode.trimmed(), h.partnerName.trimmed(),
                       0.0, h.total, 0, h.date, h.time, h.operatorName, h.salesperson.trimmed(), h.account.trimmed(),
-                      h.writeOff, h.summary.trimmed(), h.remark.trimmed(), 0.0};
+                      h.writeOff, h.summary.trimmed(), h.remark.trimmed(), 0.0, h.version};
     if (m_d.masterTable != QStringLiteral("归还主")) {
         cols += QStringLiteral(",发票号码");
         v << h.invoiceNumber.trimmed();
@@ -262,11 +270,13 @@ QString BillStore::lineInsertSql() const
         return QStringLiteral("insert into 盘点子(序号,单号,编码,品名,单位,售价,个数,金额,盘存数量,帐面数量,帐面金额,规格,进价,备注) "
                               "values(?,?,?,?,?,0,0,?,?,?,?,'0',?,?)");
     if (isPurchase(m_d)) {
+        // An order line has received nothing yet: no cost of its own (原进价 0), and -1 for what
+        // it has received, which nothing fills in.
         const bool completion = m_d.linesCarryCompletion;
         return QStringLiteral("insert into %1(序号,单号,编码,条码,品名,单位,进价,%2,数量,金额,新进,大单位,件数量,进率,件进价,原进价%3) "
-                              "values(?,?,?,' ',?,'',?,?,?,?,0,?,?,?,?,?%4)")
+                              "values(?,?,?,' ',?,'',?,?,?,?,0,?,?,?,?,%4)")
             .arg(m_d.lineTable, m_d.lineWarehouseColumn, completion ? QStringLiteral(",完成数量,完成金额") : QString(),
-                 completion ? QStringLiteral(",-1,-1") : QString());
+                 completion ? QStringLiteral("0,-1,-1") : QStringLiteral("?"));
     }
     // The sixth column is 售价 (kept 0), or the line's second warehouse where the bill has one.
     const bool target = !m_d.lineTargetWarehouseColumn.isEmpty();
@@ -285,8 +295,11 @@ void BillStore::insertLine(Statement &insert, const Bill &b, const BillLine &lin
         return;
     }
     if (isPurchase(m_d)) {
-        insert.execute({seq, b.header.number, line.code, line.name, line.basePrice, line.warehouse, line.baseQuantity, line.amount,
-                        line.unit, line.quantity, line.discount, line.price, line.costPrice});
+        QVariantList values = {seq,       b.header.number, line.code,     line.name,     line.basePrice, line.warehouse,
+                               line.baseQuantity, line.amount, line.unit, line.quantity, line.discount, line.price};
+        if (!m_d.linesCarryCompletion)
+            values << line.costPrice;
+        insert.execute(values);
         return;
     }
     // Sales shape: the unit as typed, except that 件 is stored as 个.
@@ -301,10 +314,9 @@ QString BillStore::versionCondition(const Loaded &loaded, QVariantList *values) 
 {
     if (!loaded)
         return QString();
-    // Stored nulls compare as empty text, and so does what the form loaded from them.
-    for (const QString &v : {loaded->date, loaded->time, loaded->operatorName})
-        *values << (v.isNull() ? QString(QLatin1String("")) : v);
-    return QStringLiteral(" and coalesce(%1,'')=? and coalesce(%2,'')=? and coalesce(操作员,'')=?").arg(masterDateColumn(), masterTimeColumn());
+    // A bill saved before it had a version reads as version 0.
+    *values << loaded->version;
+    return QStringLiteral(" and coalesce(版本号,0)=?");
 }
 
 void BillStore::refuse(const QString &number, int expectedFlag, const QString &gone, const QString &flagged) const
@@ -371,6 +383,8 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
         throw Error(QStringLiteral("去零头金额不能大于单据总额!"));
     if (m_d.posting == Posting::Transfer)
         checkTransferWarehouses(kept);
+    if (m_d.posting == Posting::Inbound || m_d.posting == Posting::Outbound)
+        checkLineWarehouses(kept);
     if (m_d.shape == Shape::StockTake)
         countBook(h.place.trimmed(), kept);
 
@@ -387,16 +401,25 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
 
     if (modify) {
         logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("修改"), h.number));
-        QVariantList values = {h.number};
-        const QString version = versionCondition(loaded, &values);
-        if (m_s.execute(QStringLiteral("delete from %1 where 单号=? and 审核标志=0").arg(m_d.masterTable) + version, values) == 0)
+        // The version replaced, read with its row held (the delete below names it too, so a save
+        // that came in between is seen either way).
+        const QString lock = m_s.isPostgres() ? QStringLiteral(" for update") : QString();
+        const QVariant stored = m_s.scalar(QStringLiteral("select coalesce(版本号,0) from %1 where 单号=?%2").arg(m_d.masterTable, lock),
+                                           {h.number});
+        const bool asLoaded = stored.isValid() && (!loaded || loaded->version == stored.toInt());
+        if (!asLoaded
+            || m_s.execute(QStringLiteral("delete from %1 where 单号=? and 审核标志=0 and coalesce(版本号,0)=?").arg(m_d.masterTable),
+                           {h.number, stored.toInt()})
+                == 0)
             refuse(h.number, 0, QStringLiteral("单据[%1]已经被删除，不能再修改!"), QStringLiteral("单据[%1]已经被审核，不能再修改!"));
+        h.version = stored.toInt() + 1;
         m_s.execute(QStringLiteral("delete from %1 where 单号=?").arg(m_d.lineTable), {h.number});
     } else {
         if (h.number.isEmpty() || exists(h.number)) {
             h.number = newNumber();
             result.renumbered = true;
         }
+        h.version = 1;
         logAction(m_s, kLogImportant, logText(m_d, QStringLiteral("新增"), h.number));
     }
 
@@ -445,6 +468,14 @@ void BillStore::rememberPrice(const QString &customerCode, const BillLine &line)
 int BillStore::stockShortage(const Bill &b, int index, QString *message)
 {
     const QList<BillLine> &lines = b.lines;
+    // A transfer's stock is checked only once each line names two warehouses that are there.
+    if (m_d.posting == Posting::Transfer) {
+        QList<BillLine> named;
+        for (const BillLine &line : lines)
+            if (!line.code.trimmed().isEmpty() && line.code.trimmed() != QLatin1String("0"))
+                named << line;
+        checkTransferWarehouses(named);
+    }
     StockLedger ledger(m_s);
     auto check = [&](int i) {
         const BillLine &line = lines.at(i);

@@ -101,6 +101,8 @@ private:
     void preCountGuard(const Bill &bill);
     // Transfer: both warehouses of every line exist and differ.
     void checkTransferWarehouses(const QList<BillLine> &lines) const;
+    // A bill that posts each line to its own warehouse names one on every line.
+    void checkLineWarehouses(const QList<BillLine> &lines) const;
     // Refusals of an un-audit that depend on what happened since the audit.
     void unauditGuard(const Bill &bill);
     QString moneyStep(const Bill &bill);

@@ -28,6 +28,7 @@ public:
     {
         for (const QString &table : initializationTables())
             clear(table);
+        carryAccountBalances();
         zeroStock(QStringLiteral("库存2"));
         if (!m_o.keepCustomers) {
             clear(QStringLiteral("客户"));
@@ -77,6 +78,14 @@ private:
     {
         if (m_s.hasTable(table))
             m_s.execute(QStringLiteral("delete from %1").arg(m_s.quoteName(table)));
+    }
+
+    // The ledger is emptied but the accounts keep what they hold: each balance becomes the
+    // opening amount that the next movement starts from.
+    void carryAccountBalances()
+    {
+        if (m_s.hasTable(QStringLiteral("银行帐户表")))
+            m_s.execute(QStringLiteral("update 银行帐户表 set 期初额=coalesce(期未额,0)"));
     }
 
     void zeroStock(const QString &table)

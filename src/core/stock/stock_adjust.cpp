@@ -19,13 +19,24 @@ StockAdjuster::StockAdjuster(Session &session)
 bool StockAdjuster::parseQuantity(const QString &text, double *quantity, QString *problem)
 {
     double value = 0;
-    if (!amountFromText(text, &value)) {
-        if (problem)
-            *problem = QStringLiteral("调整数量必须是数字!");
-        return false;
+    QString why;
+    switch (readQuantity(text, &value)) {
+    case QuantityText::Ok:
+        *quantity = value;
+        return true;
+    case QuantityText::NotANumber:
+        why = QStringLiteral("调整数量必须是数字!");
+        break;
+    case QuantityText::Negative:
+        why = QStringLiteral("调整数量不能小于零!");
+        break;
+    case QuantityText::TooLarge:
+        why = QStringLiteral("调整数量不能大于%1!").arg(numberText(kMaxAmount));
+        break;
     }
-    *quantity = value;
-    return true;
+    if (problem)
+        *problem = why;
+    return false;
 }
 
 void StockAdjuster::adjust(const QString &warehouse, const QString &code, double quantity)

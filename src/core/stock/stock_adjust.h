@@ -16,7 +16,8 @@ class StockAdjuster
 public:
     explicit StockAdjuster(Session &session);
 
-    // The typed quantity as a number; false (with the reason) for anything that is not one.
+    // The typed quantity as a number; false (with the reason) for anything that is not one, is
+    // below zero or is beyond the largest quantity the program takes.
     static bool parseQuantity(const QString &text, double *quantity, QString *problem);
 
     // Needs the permission 库存调整. One transaction: nothing changes when any step fails (a

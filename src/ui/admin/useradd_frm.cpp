@@ -29,13 +29,14 @@ const QString kFormCaption = QStringLiteral("增加操作员");
 const int kBoxColumns = 4;
 } // namespace
 
+// The rights of the menu entries this program shows (the order forms, lending, the borrower
+// button) keep their boxes, so that each can be granted alone.
 const QStringList &TFrm_UserAdd::hiddenPermissions()
 {
     static const QStringList hidden = {
         QStringLiteral("连锁站点增设"),   QStringLiteral("查看所有站点数据"), QStringLiteral("允许远程登陆"),
-        QStringLiteral("允许跨站点登陆"), QStringLiteral("进货订单开票"),     QStringLiteral("出货订单开票"),
-        QStringLiteral("借还货管理"),     QStringLiteral("定制客户售价"),     QStringLiteral("销售价格审核"),
-        QStringLiteral("增加借货人信息"), QStringLiteral("客户历史售价"),     QStringLiteral("经理供应商查询"),
+        QStringLiteral("允许跨站点登陆"), QStringLiteral("定制客户售价"),     QStringLiteral("销售价格审核"),
+        QStringLiteral("客户历史售价"),   QStringLiteral("经理供应商查询"),
         QStringLiteral("经理客户查询"),   QStringLiteral("经理经营统计"),     QStringLiteral("经理商品查询"),
         QStringLiteral("会员折扣设置"),   QStringLiteral("会员资料管理"),     QStringLiteral("销售订单汇总"),
     };

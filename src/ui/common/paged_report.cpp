@@ -43,6 +43,17 @@ QString plainTable(const QString &set, const QStringList &columns, QString *band
     return head + QStringLiteral("</tr>");
 }
 
+// A font of the given points on a page painted in 96ths of an inch. A font's points turn into
+// the pixels of the device it is drawn on (1200 to the inch on a printer) before the painter's
+// scale to 96ths applies, so the points are given as if the device had 96 to the inch.
+QFont pageFont(qreal points, const QPaintDevice *device)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    const int dpi = device ? device->logicalDpiY() : 96;
+    font.setPointSizeF(points * 96.0 / (dpi > 0 ? dpi : 96));
+    return font;
+}
+
 } // namespace
 
 QSizeF PagedReport::printableSize()
@@ -260,9 +271,7 @@ void TemplatePagedReport::paintPage(QPainter &painter, int page)
     painter.save();
     doc->drawContents(&painter, QRectF(0, 0, m_size.width(), height));
     painter.restore();
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPointSizeF(8);
-    painter.setFont(font);
+    painter.setFont(pageFont(8, painter.device()));
     painter.drawText(QRectF(0, height, m_size.width(), kFooterHeight), Qt::AlignCenter, QStringLiteral("第 %1 页").arg(page + 1));
 }
 

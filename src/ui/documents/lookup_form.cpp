@@ -118,9 +118,9 @@ QList<LookupDescriptor> buildLookups()
                    {QStringLiteral("本次收款"), QStringLiteral("去零头")},
                    {QStringLiteral("摘要"), QStringLiteral("销售类型")},
                    {QStringLiteral("进率"), QStringLiteral("折扣")}};
-    sell.hiddenColumns = {QStringLiteral("货位"), QStringLiteral("数量合计"), QStringLiteral("预发生款"), QStringLiteral("附加说明"),
-                          QStringLiteral("售价"), QStringLiteral("数量"),     QStringLiteral("原售价"),   QStringLiteral("成本价"),
-                          QStringLiteral("客户编码"), QStringLiteral("颜色")};
+    sell.hiddenBillColumns = {QStringLiteral("货位"), QStringLiteral("数量合计"), QStringLiteral("预发生款"), QStringLiteral("附加说明")};
+    sell.hiddenLineColumns = {QStringLiteral("售价"),   QStringLiteral("数量"),     QStringLiteral("原售价"),
+                              QStringLiteral("成本价"), QStringLiteral("客户编码"), QStringLiteral("颜色")};
     out.append(sell);
 
     LookupDescriptor sret = sell;
@@ -156,7 +156,7 @@ QList<LookupDescriptor> buildLookups()
     otherOut.dateCaption = QStringLiteral("出库日期");
     otherOut.masterColumns << QStringLiteral("结算标志");
     otherOut.titles.insert(QStringLiteral("摘要"), QStringLiteral("出库类型"));
-    otherOut.hiddenColumns << QStringLiteral("结算标志");
+    otherOut.hiddenBillColumns << QStringLiteral("结算标志");
     otherOut.statementTemplate.clear();
     out.append(otherOut);
 
@@ -177,9 +177,11 @@ QList<LookupDescriptor> buildLookups()
                         QStringLiteral("盘存数量"), QStringLiteral("进价"),     QStringLiteral("金额"),     QStringLiteral("帐面数量"),
                         QStringLiteral("帐面金额"), QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("售价"),
                         QStringLiteral("个数"),     QStringLiteral("规格")};
-    take.titles = {{QStringLiteral("货位"), QStringLiteral("盘点仓库")}, {QStringLiteral("金额"), QStringLiteral("盘存金额")}};
-    take.hiddenColumns = {QStringLiteral("盘点数量"), QStringLiteral("审核时间"), QStringLiteral("单号"), QStringLiteral("售价"),
-                          QStringLiteral("个数"), QStringLiteral("规格")};
+    take.titles = {{QStringLiteral("货位"), QStringLiteral("盘点仓库")},
+                   {QStringLiteral("金额"), QStringLiteral("盘存金额")},
+                   {QStringLiteral("备注"), QStringLiteral("盘点赢亏")}};
+    take.hiddenBillColumns = {QStringLiteral("盘点数量"), QStringLiteral("审核时间")};
+    take.hiddenLineColumns = {QStringLiteral("单号"), QStringLiteral("售价"), QStringLiteral("个数"), QStringLiteral("规格")};
     out.append(take);
 
     LookupDescriptor transfer = sell;
@@ -188,7 +190,14 @@ QList<LookupDescriptor> buildLookups()
     transfer.kind = docs::BillKind::StockTransfer;
     transfer.dateCaption = QStringLiteral("调拨日期");
     transfer.partnerFilters.clear();
-    transfer.lineColumns.insert(transfer.lineColumns.indexOf(QStringLiteral("出货仓库")) + 1, QStringLiteral("入库仓库"));
+    // A transfer line has no sales price or discount: it moves goods at cost between two warehouses.
+    transfer.lineColumns = {QStringLiteral("序号"),     QStringLiteral("单号"),     QStringLiteral("品名"),   QStringLiteral("编码"),
+                            QStringLiteral("单位"),     QStringLiteral("金额"),     QStringLiteral("大单位"), QStringLiteral("件数量"),
+                            QStringLiteral("件售价"),   QStringLiteral("出货仓库"), QStringLiteral("入库仓库"), QStringLiteral("备注"),
+                            QStringLiteral("数量"),     QStringLiteral("原售价"),   QStringLiteral("成本价"), QStringLiteral("客户编码"),
+                            QStringLiteral("颜色")};
+    transfer.hiddenLineColumns = {QStringLiteral("数量"), QStringLiteral("原售价"), QStringLiteral("成本价"), QStringLiteral("客户编码"),
+                                  QStringLiteral("颜色")};
     transfer.titles.insert(QStringLiteral("出货仓库"), QStringLiteral("调出仓库"));
     transfer.titles.insert(QStringLiteral("入库仓库"), QStringLiteral("调入仓库"));
     transfer.titles.insert(QStringLiteral("件售价"), QStringLiteral("调拨价"));
@@ -211,7 +220,7 @@ QList<LookupDescriptor> buildLookups()
     lending.titles = {{QStringLiteral("客户名称"), QStringLiteral("借货人名")}, {QStringLiteral("客户编码"), QStringLiteral("借货人编码")},
                       {QStringLiteral("帐户"), QStringLiteral("管理性质")},     {QStringLiteral("本次收款"), QStringLiteral("去零头")},
                       {QStringLiteral("进率"), QStringLiteral("折扣")}};
-    lending.hiddenColumns << QStringLiteral("业务员") << QStringLiteral("货位");
+    lending.hiddenBillColumns = {QStringLiteral("业务员"), QStringLiteral("货位")};
     lending.statementTemplate.clear();
     out.append(lending);
     return out;
@@ -254,15 +263,6 @@ void fillBillList(QTableWidget *table, const QStringList &columns, QSqlQuery &q,
         }
     }
 }
-
-namespace {
-
-void fill(QTableWidget *table, const QStringList &columns, QSqlQuery &q, const LookupDescriptor &l)
-{
-    fillBillList(table, columns, q, l.titles, l.hiddenColumns);
-}
-
-} // namespace
 
 const QList<LookupDescriptor> &allLookups()
 {
@@ -407,7 +407,7 @@ void BillLookupForm::runQuery()
     m_bills->blockSignals(true);
     try {
         QSqlQuery q = Session::current().run(sql, values);
-        fill(m_bills, m_l.masterColumns, q, m_l);
+        fillBillList(m_bills, m_l.masterColumns, q, m_l.titles, m_l.hiddenBillColumns);
     } catch (const Error &e) {
         m_bills->setRowCount(0);
         Messages::warning(e.message());
@@ -463,7 +463,7 @@ void BillLookupForm::showLines(const QString &number)
         QSqlQuery q = Session::current().run(QStringLiteral("select %1 from %2 where 单号=? order by cast(序号 as integer)")
                                                  .arg(m_l.lineColumns.join(QLatin1Char(',')), m_d.lineTable),
                                              {number});
-        fill(m_lines, m_l.lineColumns, q, m_l);
+        fillBillList(m_lines, m_l.lineColumns, q, m_l.titles, m_l.hiddenLineColumns);
     } catch (const Error &e) {
         m_lines->setRowCount(0);
         Messages::warning(e.message());

@@ -41,7 +41,9 @@ struct LookupDescriptor
     QString statementTemplate; // empty: no statement
     QStringList statementColumns;
     QHash<QString, QString> titles; // column → title shown, where they differ
-    QStringList hiddenColumns;      // read but not shown
+    // read but not shown, per list: a column both lists read may be shown in one and not the other
+    QStringList hiddenBillColumns;
+    QStringList hiddenLineColumns;
 };
 
 const QList<LookupDescriptor> &allLookups();

@@ -817,7 +817,10 @@ void Tfrm_sell_pos::takeMultiplier()
     double v = 0;
     if (t.isEmpty()) {
         m_multiplier->setText(QStringLiteral("1"));
-    } else if (!amountFromText(t, &v) || v <= 0) {
+    } else if (readQuantity(t, &v) == QuantityText::TooLarge) {
+        Messages::plain(QStringLiteral("数量不能大于%1!").arg(numberText(kMaxAmount)));
+        m_multiplier->setText(QStringLiteral("1"));
+    } else if (readQuantity(t, &v) != QuantityText::Ok || v <= 0) {
         Messages::plain(QStringLiteral("数量不能小于零!"));
         m_multiplier->setText(QStringLiteral("1"));
     }

@@ -11,6 +11,7 @@
 #include "ui/app/form_registry.h"
 #include "ui/common/data_grid.h"
 #include "ui/common/form_helpers.h"
+#include "ui/common/number_entry.h"
 #include "ui/finance/finance_common.h"
 
 #include <QComboBox>
@@ -75,6 +76,9 @@ Tfrm_kctz_chick::Tfrm_kctz_chick(const QString &warehouse, QWidget *parent)
     addToolButton(m_modify);
     grid()->view()->setToolTip(QStringLiteral("双击可以修改库存数量"));
     connect(m_modify, &QPushButton::clicked, this, &Tfrm_kctz_chick::modifyStock);
+    // The first goods is the current one, so that 修改库存 acts at once.
+    if (grid()->model()->rowCount() > 0)
+        grid()->view()->selectRow(0);
 }
 
 void Tfrm_kctz_chick::rowActivated(int)
@@ -141,7 +145,7 @@ Tfrm_kctz_new::Tfrm_kctz_new(const QString &warehouse, const QString &code, QWid
     auto *title = new QLabel(QStringLiteral("当前调整仓库：") + warehouse, this);
     title->setObjectName(QStringLiteral("Label1"));
     m_quantity = makeEdit(this, QStringLiteral("Edit4"));
-    setAmountInput(m_quantity);
+    takeQuantityKeysOnly(m_quantity, QStringLiteral("调整数量"));
     auto *ok = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
     auto *cancel = makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
 

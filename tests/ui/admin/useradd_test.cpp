@@ -149,6 +149,28 @@ TEST_F(UserFormTest, SavingANewUserWritesExactlyTheTickedState)
     EXPECT_EQ(logTexts(), QStringList{QStringLiteral("成功增加/修改一条操作员记录,将工号：0000 修改为：0008")});
 }
 
+// The entries the menus show under their own permission are granted one at a time like any other.
+TEST_F(UserFormTest, TheMenuEntriesOwnPermissionsAreGrantedOneByOne)
+{
+    TFrm_UserAdd form;
+    int number = 8;
+    for (const QString &right : {QStringLiteral("进货订单开票"), QStringLiteral("出货订单开票"), QStringLiteral("借还货管理"),
+                                 QStringLiteral("增加借货人信息")}) {
+        SCOPED_TRACE(right.toStdString());
+        const QString workNumber = QStringLiteral("%1").arg(number++, 4, 10, QLatin1Char('0'));
+        fillNewUser(form, workNumber);
+        form.btnNone->click();
+        QCheckBox *box = form.permissionBox(right);
+        ASSERT_TRUE(box->isVisibleTo(&form));
+        ASSERT_TRUE(box->isEnabled());
+        box->setChecked(true);
+        messages().answer(true);
+        ASSERT_TRUE(form.saveUser());
+        EXPECT_EQ(messages().lastText(), QStringLiteral("修改成功！"));
+        EXPECT_EQ(storedRights(workNumber), QStringList{right});
+    }
+}
+
 TEST_F(UserFormTest, ChangingAUserKeepsHisPasswordAndMayRenumberHim)
 {
     addUser(QStringLiteral("0002"), QStringLiteral("O'Neil"), {QStringLiteral("库存查询")});
