@@ -437,7 +437,7 @@ TEST_F(InventoryFormTest, EachLookupShowsTheLinesOfItsBills)
 
         messages().clear();
         BillLookupForm lookup(*lookupByForm(QString::fromLatin1(c.form)));
-        EXPECT_TRUE(messages().shown.isEmpty()) << messages().texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(QLatin1Char('\n')).toStdString();
         auto *bills = lookup.findChild<QTableWidget *>(QStringLiteral("DBGrid1"));
         auto *lines = lookup.findChild<QTableWidget *>(QStringLiteral("DBGrid2"));
         ASSERT_EQ(bills->rowCount(), 1);

@@ -185,7 +185,15 @@ TEST_F(HostileInputTest, WarehouseNamesAreRefusedOrWorkAsStockTables)
         SCOPED_TRACE(trace(cell).toStdString());
         docs::Bill b = customerBill({line(QStringLiteral("B01"), 1, 3, cell)});
         b.lines[0].row = 1;
-        const QString number = sales.save(b, false).number;
+        QString number;
+        try {
+            number = sales.save(b, false).number;
+        } catch (const Error &e) {
+            // A line without a warehouse is refused at save, naming the line.
+            EXPECT_TRUE(cell.trimmed().isEmpty()) << e.message().toStdString();
+            EXPECT_EQ(e.message(), QStringLiteral("第1行没有选择出货仓库!"));
+            continue;
+        }
         QString message;
         EXPECT_EQ(sales.stockShortage(sales.load(number), -1, &message), 0);
         EXPECT_EQ(audit.run([&] { sales.audit(number); }), Outcome::Refused);
