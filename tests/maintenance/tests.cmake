@@ -9,7 +9,7 @@ tavomi_test(test_hostile_input DB SOURCES maintenance/hostile_input_test.cpp mai
 add_executable(tavomi_restore_worker maintenance/restore_worker.cpp)
 target_link_libraries(tavomi_restore_worker PRIVATE tavomi_core)
 tavomi_test(test_maintenance_tasks DB CORE SOURCES maintenance/database_copy_test.cpp maintenance/initialization_test.cpp
-  maintenance/operation_log_test.cpp maintenance/copy_safety_test.cpp safety/safety_fixture.cpp safety/safety_fixture.h)
+  maintenance/operation_log_test.cpp maintenance/copy_safety_test.cpp maintenance/auto_backup_test.cpp safety/safety_fixture.cpp safety/safety_fixture.h)
 add_dependencies(test_maintenance_tasks tavomi-check tavomi_stress_worker tavomi_restore_worker)
 target_compile_definitions(test_maintenance_tasks PRIVATE TAVOMI_CHECK_EXE="$<TARGET_FILE:tavomi-check>"
   TAVOMI_STRESS_WORKER="$<TARGET_FILE:tavomi_stress_worker>" TAVOMI_RESTORE_WORKER="$<TARGET_FILE:tavomi_restore_worker>")

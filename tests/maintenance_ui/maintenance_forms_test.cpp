@@ -1,8 +1,10 @@
 #include "maintenance/database_copy.h"
+#include "platform/ini_file.h"
 #include "support/test_db.h"
 #include "ui/app/main_frm.h"
 #include "ui/app/menu_table.h"
 #include "ui/common/data_grid.h"
+#include "ui/maintenance/auto_backup_settings.h"
 #include "ui/maintenance/databack_frm.h"
 #include "ui/maintenance/option_system_rz_frm.h"
 #include "ui/maintenance/syscsh_frm.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QTableView>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolTip>
 
@@ -39,6 +42,7 @@ protected:
     void TearDown() override
     {
         Tfrm_databack::setFileChooser({});
+        Tfrm_databack::setFolderChooser({});
         DbTest::TearDown();
     }
     // The file dialogs answer with this name.
@@ -111,6 +115,67 @@ TEST_F(MaintenanceFormsTest, BackupAndRestoreWindow)
     EXPECT_EQ(messages().lastText(), QStringLiteral("数据还原成功!"));
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(count(QStringLiteral("商品")), 1);
+}
+
+// The automatic backup is off until someone sets it; it needs a folder that exists; Enter in its
+// fields saves it and presses no "备  份"; what was saved is kept in this workstation's
+// bdchange.ini and shown the next time.
+TEST_F(MaintenanceFormsTest, AutomaticBackupSettingsAreRememberedInBdchangeIni)
+{
+    {
+        Tfrm_databack restore(Tfrm_databack::Mode::Restore);
+        EXPECT_EQ(restore.autoBackupBox(), nullptr);
+    }
+    const QString target = QDir(folder()).filePath(QStringLiteral("备份盘"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QString ini = QDir(folder()).filePath(QStringLiteral("bdchange.ini"));
+    auto saved = [&](const QString &key) { return IniFile(ini).value(kIniSection, key); };
+    {
+        Tfrm_databack form(Tfrm_databack::Mode::Backup);
+        EXPECT_EQ(form.autoBackupWhen()->currentText(), QStringLiteral("不自动备份"));
+        EXPECT_FALSE(form.autoBackupFolder()->isEnabled());
+        EXPECT_EQ(form.autoBackupKeep()->value(), 7);
+
+        form.autoBackupWhen()->setCurrentText(QStringLiteral("每天第一次启动时"));
+        EXPECT_TRUE(form.autoBackupFolder()->isEnabled());
+        EXPECT_FALSE(form.saveAutoBackup());
+        EXPECT_EQ(messages().lastText(), QStringLiteral("请选择自动备份的文件夹!"));
+        Tfrm_databack::setFolderChooser([&](const QString &) { return QDir(folder()).filePath(QStringLiteral("没有这个文件夹")); });
+        form.chooseAutoBackupFolder();
+        EXPECT_FALSE(form.saveAutoBackup());
+        EXPECT_TRUE(messages().lastText().contains(QStringLiteral("不存在"))) << messages().lastText().toStdString();
+        EXPECT_TRUE(saved(kAutoBackupKey).isEmpty());
+
+        Tfrm_databack::setFolderChooser([&](const QString &) { return target; });
+        form.chooseAutoBackupFolder();
+        form.autoBackupKeep()->setValue(5);
+        click(form.autoBackupSaveButton());
+        EXPECT_EQ(messages().lastText(), QStringLiteral("自动备份设置已保存!"));
+        EXPECT_EQ(saved(kAutoBackupKeepKey), QStringLiteral("5"));
+
+        messages().clear();
+        QTest::keyClick(form.autoBackupKeep(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.autoBackupKeep(), QStringLiteral("9"));
+        QTest::keyClick(form.autoBackupKeep(), Qt::Key_Return);
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("自动备份设置已保存!")});
+        EXPECT_EQ(form.result(), 0);
+    }
+    EXPECT_EQ(saved(kAutoBackupKey), QStringLiteral("1"));
+    EXPECT_EQ(QDir::fromNativeSeparators(saved(kAutoBackupFolderKey)), target);
+    EXPECT_EQ(saved(kAutoBackupKeepKey), QStringLiteral("9"));
+    {
+        Tfrm_databack form(Tfrm_databack::Mode::Backup);
+        EXPECT_EQ(form.autoBackupWhen()->currentText(), QStringLiteral("每天第一次启动时"));
+        EXPECT_EQ(QDir::fromNativeSeparators(form.autoBackupFolder()->text()), target);
+        EXPECT_EQ(form.autoBackupKeep()->value(), 9);
+        form.autoBackupWhen()->setCurrentText(QStringLiteral("退出程序时"));
+        ASSERT_TRUE(form.saveAutoBackup());
+        EXPECT_EQ(readAutoBackupSettings().when, maintenance::AutoBackupSettings::When::AtExit);
+        form.autoBackupWhen()->setCurrentText(QStringLiteral("不自动备份"));
+        ASSERT_TRUE(form.saveAutoBackup());
+    }
+    EXPECT_EQ(saved(kAutoBackupKey), QStringLiteral("0"));
+    EXPECT_EQ(QDir::fromNativeSeparators(saved(kAutoBackupFolderKey)), target); // kept for the next time it is switched on
 }
 
 // The options' dependencies as the user ticks and unticks them.

@@ -152,6 +152,11 @@ void DatabaseCopier::backup(const QString &target, const CopyProgress &progress)
     writeCopy(target, QStringLiteral("正在备份数据库…"), progress);
 }
 
+void DatabaseCopier::automaticBackup(const QString &target, const CopyProgress &progress)
+{
+    writeCopy(target, QStringLiteral("正在自动备份数据库…"), progress);
+}
+
 void DatabaseCopier::writeCopy(const QString &target, const QString &step, const CopyProgress &progress)
 {
     if (target.trimmed().isEmpty())

@@ -59,6 +59,9 @@ public:
     // A consistent copy of the database at one moment, written to a temporary file next to the
     // target, checked, then put in the target's place. Needs the permission 数据备份.
     void backup(const QString &target, const CopyProgress &progress = {});
+    // The same copy for the workstation's automatic backup. It runs for whoever is logged in: the
+    // right 数据备份 is what it takes to switch it on in the backup window, not each time it runs.
+    void automaticBackup(const QString &target, const CopyProgress &progress = {});
     // Refuses a file that is not a database of this program, is damaged, lacks 权限密码, 商品 or
     // 日志, or comes from a newer program.
     virtual void checkRestoreFile(const QString &file) = 0;

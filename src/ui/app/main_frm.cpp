@@ -9,16 +9,20 @@
 #include "common/permissions.h"
 #include "common/program_folder.h"
 #include "common/session.h"
+#include "maintenance/auto_backup.h"
 #include "platform/ini_file.h"
 #include "ui/app/about_dialog.h"
 #include "ui/app/form_registry.h"
 #include "ui/app/help.h"
 #include "ui/app/lock_system_frm.h"
 #include "ui/app/user_login_frm.h"
+#include "ui/maintenance/auto_backup_settings.h"
+#include "ui/maintenance/copy_progress_window.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -40,6 +44,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace tavomi {
 
@@ -434,16 +440,20 @@ bool Tfrm_main::start()
         cashier = false;
     }
     if (cashier) {
+        runAutomaticBackup(false);
         try {
             frontCounterSale();
         } catch (const Error &e) {
             Messages::error(e.message());
         }
+        // Closing the counter ends the program: that is this workstation's exit.
+        runAutomaticBackup(true);
         return false;
     }
 
     showMaximized();
     fillStatusBar();
+    runAutomaticBackup(false);
     if (IniFile::read(kBdchangeIni, QStringLiteral("启动提示设置"), QStringLiteral("0")) != QLatin1String("1")) {
         const MenuEntry *defaults = findMenuEntry(QStringLiteral("默认资料设置"));
         if (defaults && isEntryAvailable(*defaults))
@@ -613,7 +623,8 @@ void Tfrm_main::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    Messages::info(QStringLiteral("请您养成良好的数据备份习惯!每天请及时备份您的数据库!"));
+    if (!runAutomaticBackup(true))
+        remindToBackUp();
     const LoginIdentity &who = LoginIdentity::current();
     try {
         logCommand(Session::current(), kLogImportant,
@@ -623,6 +634,78 @@ void Tfrm_main::closeEvent(QCloseEvent *event)
         // The program ends all the same.
     }
     event->accept();
+}
+
+void Tfrm_main::remindToBackUp()
+{
+    const QString reminder = QStringLiteral("请您养成良好的数据备份习惯!每天请及时备份您的数据库!");
+    const MenuEntry *backup = findMenuEntry(QStringLiteral("备份数据库"));
+    bool mayBackUp = false;
+    try {
+        mayBackUp = backup && isEntryAvailable(*backup) && hasRight(Session::current(), backup->right);
+    } catch (const Error &) {
+        mayBackUp = false;
+    }
+    if (!mayBackUp) {
+        Messages::info(reminder);
+        return;
+    }
+    // Enter answers No and the program ends as it always did: the user has just said to quit, and
+    // a habitual Enter must not open a backup that can take minutes on a large database. Backing
+    // up takes a deliberate "是".
+    if (Messages::current().ask(QStringLiteral("操作提示"), reminder + QStringLiteral("\n\n现在备份吗？"), Messages::Default::No))
+        openEntry(backup->caption);
+}
+
+bool Tfrm_main::runAutomaticBackup(bool atExit)
+{
+    using maintenance::AutoBackup;
+    const maintenance::AutoBackupSettings settings = readAutoBackupSettings();
+    if (settings.when == maintenance::AutoBackupSettings::When::Off)
+        return false;
+    std::optional<CopyProgressWindow> progress;
+    QString reason;
+    try {
+        Session &session = Session::current();
+        std::unique_ptr<maintenance::DatabaseCopier> copier = maintenance::databaseCopier(session);
+        const AutoBackup rule(settings, copier->suffix());
+        if (!rule.isDue(atExit ? AutoBackup::Moment::Exit : AutoBackup::Moment::Start))
+            return false;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        progress.emplace(this, QStringLiteral("自动备份"));
+        QString copy;
+        try {
+            copy = rule.run(*copier, progress->callback());
+        } catch (...) {
+            QGuiApplication::restoreOverrideCursor();
+            throw;
+        }
+        QGuiApplication::restoreOverrideCursor();
+        try {
+            logCommand(session, kLogImportant, QStringLiteral("自动备份数据库到 ") + QDir::toNativeSeparators(copy));
+        } catch (const Error &) {
+            // The copy is made; a log row that cannot be written does not undo it.
+        }
+        if (!atExit)
+            statusBar()->showMessage(QStringLiteral("已自动备份数据库到 ") + QDir::toNativeSeparators(copy), 10000);
+        return true;
+    } catch (const Error &e) {
+        reason = e.message();
+    } catch (const std::exception &e) {
+        reason = QString::fromLocal8Bit(e.what());
+    }
+    // The user stopped it: nothing to report.
+    if (progress && progress->wasCanceled())
+        return true;
+    try {
+        logCommand(Session::current(), kLogImportant, QStringLiteral("自动备份失败：") + reason);
+    } catch (const Error &) {
+    }
+    if (!m_autoBackupFailureShown) {
+        m_autoBackupFailureShown = true;
+        Messages::warning(QStringLiteral("自动备份失败：%1\n请在\"备份数据库\"中检查自动备份的设置。").arg(reason));
+    }
+    return true;
 }
 
 bool Tfrm_main::eventFilter(QObject *watched, QEvent *event)

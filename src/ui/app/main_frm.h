@@ -84,11 +84,18 @@ private:
     void registerControl(const QString &caption, QObject *control, bool available);
 
     void frontCounterSale();
+    // The workstation's automatic backup at the start (after the login) or at the exit, when the
+    // setting makes it due. A failure is reported once per run and stops nothing. True when a
+    // copy was due (whether or not it was made).
+    bool runAutomaticBackup(bool atExit);
+    // The reminder at the exit, with the offer to back up now for a user who may.
+    void remindToBackUp();
     void playHelpVideo();
     void startTool(const QString &key, const QStringList &candidates, const QString &toolName);
 
     QString m_lockState = QStringLiteral("OK");
     bool m_firstShowing = true;
+    bool m_autoBackupFailureShown = false;
     QHash<QString, QString> m_formFlags;
 
     QList<QPushButton *> m_pageButtons;

@@ -6,18 +6,23 @@
 #include "common/session.h"
 #include "maintenance/database_copy.h"
 #include "ui/finance/finance_common.h"
+#include "ui/maintenance/auto_backup_settings.h"
+#include "ui/maintenance/copy_progress_window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,54 +31,24 @@ namespace tavomi {
 namespace {
 
 std::function<QString(const QString &, const QString &)> g_chooser;
+std::function<QString(const QString &)> g_folderChooser;
 
-// The progress of a long copy in a small window of its own, with "取消": the copy stops and
-// leaves the target, or the current database, as it was.
-class CopyProgressWindow
-{
-public:
-    explicit CopyProgressWindow(QWidget *parent)
-        : m_dialog(parent)
-    {
-        m_dialog.setObjectName(QStringLiteral("CopyProgress"));
-        m_dialog.setWindowTitle(parent->windowTitle());
-        m_dialog.setCancelButtonText(QStringLiteral("取消"));
-        m_dialog.setWindowModality(Qt::ApplicationModal);
-        m_dialog.setMinimumDuration(300);
-        m_dialog.setAutoClose(false);
-        m_dialog.setMinimumWidth(360);
-        m_dialog.setRange(0, 0);
-        m_dialog.setValue(0);
-    }
+using maintenance::AutoBackupSettings;
 
-    maintenance::CopyProgress callback()
-    {
-        return [this](const QString &step, qint64 done, qint64 total) {
-            if (!step.isEmpty())
-                m_dialog.setLabelText(step);
-            if (total > 0) {
-                m_dialog.setRange(0, 1000);
-                m_dialog.setValue(int(done * 1000 / total));
-            } else {
-                m_dialog.setRange(0, 0);
-                m_dialog.setValue(0);
-            }
-            // The window is modal: the only input that reaches the program now is its "取消".
-            QCoreApplication::processEvents();
-            if (m_dialog.wasCanceled())
-                throw Error(QStringLiteral("已取消,没有做任何改变。"));
-        };
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
+// The choices of "自动备份", in the order of AutoBackupSettings::When.
+const QStringList kAutoBackupChoices = {QStringLiteral("不自动备份"), QStringLiteral("每天第一次启动时"),
+                                        QStringLiteral("退出程序时")};
 
 } // namespace
 
 void Tfrm_databack::setFileChooser(std::function<QString(const QString &, const QString &)> chooser)
 {
     g_chooser = std::move(chooser);
+}
+
+void Tfrm_databack::setFolderChooser(std::function<QString(const QString &)> chooser)
+{
+    g_folderChooser = std::move(chooser);
 }
 
 Tfrm_databack::Tfrm_databack(Mode mode, QWidget *parent)
@@ -113,6 +88,8 @@ Tfrm_databack::Tfrm_databack(Mode mode, QWidget *parent)
     buttons->addWidget(m_run);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    if (backingUp)
+        layout->addWidget(buildAutoBackupBox());
 
     browseButton->setAutoDefault(false);
     cancel->setAutoDefault(false);
@@ -122,6 +99,10 @@ Tfrm_databack::Tfrm_databack(Mode mode, QWidget *parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(browseButton, m_run);
     setTabOrder(m_run, cancel);
+    if (m_autoBox) {
+        setTabOrder(cancel, m_autoWhen);
+        setTabOrder(m_autoWhen, m_autoKeep);
+    }
     browseButton->setFocus();
 
     m_timer = new QTimer(this);
@@ -132,6 +113,125 @@ Tfrm_databack::Tfrm_databack(Mode mode, QWidget *parent)
 }
 
 Tfrm_databack::~Tfrm_databack() = default;
+
+QGroupBox *Tfrm_databack::buildAutoBackupBox()
+{
+    m_autoBox = new QGroupBox(QStringLiteral("自动备份(本机设置)"), this);
+    m_autoBox->setObjectName(QStringLiteral("GroupBox1"));
+    m_autoWhen = new QComboBox(m_autoBox);
+    m_autoWhen->setObjectName(QStringLiteral("ComboBox1"));
+    m_autoWhen->addItems(kAutoBackupChoices);
+    m_autoFolder = makeEdit(m_autoBox, QStringLiteral("Edit2"));
+    m_autoFolder->setReadOnly(true);
+    m_autoChoose = makeButton(m_autoBox, QStringLiteral("Button2"), QStringLiteral("选择..."));
+    m_autoKeep = new QSpinBox(m_autoBox);
+    m_autoKeep->setObjectName(QStringLiteral("SpinEdit1"));
+    m_autoKeep->setRange(AutoBackupSettings::kMinKeep, AutoBackupSettings::kMaxKeep);
+    m_autoSave = makeButton(m_autoBox, QStringLiteral("Button3"), QStringLiteral("保存设置"));
+    auto *note = new QLabel(QStringLiteral("自动备份的文件名为\"自动备份-日期-时间.%1\"，超出保留份数时删除其中最早的；"
+                                           "文件夹中的其它文件不受影响。自动备份失败时提示一次，不影响使用。")
+                                .arg(m_copier->suffix()),
+                            m_autoBox);
+    note->setWordWrap(true);
+
+    auto *whenLabel = new QLabel(QStringLiteral("自动备份"), m_autoBox);
+    whenLabel->setBuddy(m_autoWhen);
+    auto *folderLabel = new QLabel(QStringLiteral("备份到文件夹"), m_autoBox);
+    folderLabel->setBuddy(m_autoFolder);
+    auto *keepLabel = new QLabel(QStringLiteral("保留最近"), m_autoBox);
+    keepLabel->setBuddy(m_autoKeep);
+
+    auto *grid = new QGridLayout(m_autoBox);
+    grid->addWidget(whenLabel, 0, 0);
+    grid->addWidget(m_autoWhen, 0, 1);
+    grid->addWidget(folderLabel, 1, 0);
+    grid->addWidget(m_autoFolder, 1, 1);
+    grid->addWidget(m_autoChoose, 1, 2);
+    auto *keepRow = new QHBoxLayout;
+    keepRow->addWidget(m_autoKeep);
+    keepRow->addWidget(new QLabel(QStringLiteral("份"), m_autoBox));
+    keepRow->addStretch(1);
+    grid->addWidget(keepLabel, 2, 0);
+    grid->addLayout(keepRow, 2, 1);
+    grid->addWidget(m_autoSave, 2, 2);
+    grid->addWidget(note, 3, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+
+    const AutoBackupSettings settings = readAutoBackupSettings();
+    m_autoWhen->setCurrentIndex(int(settings.when));
+    m_autoFolder->setText(QDir::toNativeSeparators(settings.folder));
+    m_autoKeep->setValue(settings.keep);
+
+    m_autoChoose->setAutoDefault(false);
+    m_autoSave->setAutoDefault(false);
+    connect(m_autoChoose, &QPushButton::clicked, this, &Tfrm_databack::chooseAutoBackupFolder);
+    connect(m_autoSave, &QPushButton::clicked, this, [this] { saveAutoBackup(); });
+    connect(m_autoWhen, &QComboBox::currentIndexChanged, this, &Tfrm_databack::followAutoBackupChoice);
+    // Enter in these fields saves the setting; it must not reach the window's default button and
+    // start a backup the user did not ask for.
+    m_autoWhen->installEventFilter(this);
+    m_autoKeep->installEventFilter(this);
+    followAutoBackupChoice();
+    return m_autoBox;
+}
+
+void Tfrm_databack::followAutoBackupChoice()
+{
+    const bool on = m_autoWhen->currentIndex() != int(AutoBackupSettings::When::Off);
+    m_autoFolder->setEnabled(on);
+    m_autoKeep->setEnabled(on);
+    m_autoChoose->setEnabled(on);
+}
+
+bool Tfrm_databack::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_autoBox && (watched == m_autoWhen || watched == m_autoKeep) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_autoKeep->interpretText();
+            saveAutoBackup();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfrm_databack::chooseAutoBackupFolder()
+{
+    const QString title = QStringLiteral("选择自动备份的文件夹");
+    const QString folder = g_folderChooser ? g_folderChooser(title)
+                                           : QFileDialog::getExistingDirectory(this, title, QDir::fromNativeSeparators(m_autoFolder->text()));
+    if (folder.isEmpty())
+        return;
+    m_autoFolder->setText(QDir::toNativeSeparators(folder));
+    m_autoSave->setFocus();
+}
+
+bool Tfrm_databack::saveAutoBackup()
+{
+    AutoBackupSettings settings;
+    settings.when = AutoBackupSettings::When(m_autoWhen->currentIndex());
+    settings.folder = QDir::fromNativeSeparators(m_autoFolder->text().trimmed());
+    settings.keep = m_autoKeep->value();
+    if (settings.when != AutoBackupSettings::When::Off) {
+        if (settings.folder.isEmpty()) {
+            Messages::error(QStringLiteral("请选择自动备份的文件夹!"));
+            return false;
+        }
+        if (!QFileInfo(settings.folder).isDir()) {
+            Messages::error(QStringLiteral("自动备份的文件夹 %1 不存在!").arg(QDir::toNativeSeparators(settings.folder)));
+            return false;
+        }
+    }
+    try {
+        writeAutoBackupSettings(settings);
+    } catch (const Error &e) {
+        Messages::error(e.message());
+        return false;
+    }
+    Messages::info(QStringLiteral("自动备份设置已保存!"));
+    return true;
+}
 
 void Tfrm_databack::showClock()
 {
@@ -187,7 +287,7 @@ void Tfrm_databack::copy(const QString &done, const QString &failed, const std::
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        CopyProgressWindow progress(this);
+        CopyProgressWindow progress(this, windowTitle());
         work(progress.callback());
     } catch (const Error &e) {
         QApplication::restoreOverrideCursor();

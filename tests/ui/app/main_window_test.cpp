@@ -1,3 +1,4 @@
+#include "common/clock.h"
 #include "common/identity.h"
 #include "common/permissions.h"
 #include "core/admin/admin_fixture.h"
@@ -7,10 +8,13 @@
 #include "ui/app/main_frm.h"
 #include "ui/app/menu_table.h"
 #include "ui/app/user_login_frm.h"
+#include "ui/maintenance/auto_backup_settings.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -372,18 +376,171 @@ TEST_F(MainWindowTest, ClosingAsksRemindsAndLogs)
         SCOPED_TRACE(yes);
         messages().clear();
         messages().answer(yes);
+        messages().answer(false); // no backup now
         Tfrm_main window;
         window.show();
         EXPECT_EQ(window.close(), yes);
-        EXPECT_EQ(messages().asked, QStringList{QStringLiteral("是否退出管理系统？")});
+        EXPECT_EQ(messages().asked.value(0), QStringLiteral("是否退出管理系统？"));
+        EXPECT_EQ(messages().asked.size(), yes ? 2 : 1);
         EXPECT_EQ(window.isVisible(), !yes);
         EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容=?"),
                         {QStringLiteral("销售站点为： 姓名为：系统管理员 工号为：0001 成功退出进销存管理软件")}),
                   yes ? 1 : 0);
         if (yes) {
-            EXPECT_EQ(messages().lastText(), QStringLiteral("请您养成良好的数据备份习惯!每天请及时备份您的数据库!"));
+            EXPECT_EQ(messages().asked.last(), QStringLiteral("请您养成良好的数据备份习惯!每天请及时备份您的数据库!\n\n现在备份吗？"));
         }
     }
+}
+
+// The reminder offers "现在备份" to a user who may back up: "是" opens the backup window and the
+// program ends after it; Enter (and "否") ends the program at once. Without the right the
+// reminder stays a plain note.
+TEST_F(MainWindowTest, TheExitOffersToBackUpNow)
+{
+    const QString reminder = QStringLiteral("请您养成良好的数据备份习惯!每天请及时备份您的数据库!");
+    addUser(QStringLiteral("0002"), QStringLiteral("文员"), {QStringLiteral("采购进货开票")});
+    addUser(QStringLiteral("0003"), QStringLiteral("会计"), {QStringLiteral("数据备份")});
+    const struct Case
+    {
+        const char *name;
+        QString workNumber;
+        bool offered;
+        bool backUp;
+    } cases[] = {
+        {"backs up now", QStringLiteral("0003"), true, true},
+        {"declines", QStringLiteral("0003"), true, false},
+        {"no right: the note alone", QStringLiteral("0002"), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("delete from 日志"));
+        messages().clear();
+        loginAs(c.workNumber);
+        FakeForms forms;
+        forms.fake(QStringLiteral("Tfrm_databack"), [&] {
+            // The backup runs while the program is still there to write its rows.
+            EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容 like ?"), {QStringLiteral("%成功退出%")}), 0);
+        });
+        messages().answer(true);
+        messages().answer(c.backUp);
+        Tfrm_main window;
+        window.show();
+        EXPECT_TRUE(window.close());
+        if (c.offered) {
+            ASSERT_EQ(messages().asked.size(), 2);
+            EXPECT_EQ(messages().asked.last(), reminder + QStringLiteral("\n\n现在备份吗？"));
+            EXPECT_EQ(messages().askedDefaults.last(), Messages::Default::No);
+        } else {
+            EXPECT_EQ(messages().asked.size(), 1);
+            EXPECT_EQ(messages().lastText(), reminder);
+        }
+        EXPECT_EQ(forms.forms(), c.backUp ? QStringList{QStringLiteral("Tfrm_databack")} : QStringList());
+        if (c.backUp) {
+            EXPECT_EQ(forms.opened.first().arguments, QStringList{QStringLiteral("backup")});
+        }
+        EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容=?"), {QStringLiteral("执行数据库备注操作")}), c.backUp ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容 like ?"), {QStringLiteral("%成功退出进销存管理软件")}), 1);
+    }
+}
+
+// Off (the default), daily at the first start of a day, or at every exit: the copies a start, an
+// exit, a later start the same day and a start the next day leave in the folder. An exit that
+// backs up by itself asks nothing more.
+TEST_F(MainWindowTest, AutomaticBackupAtTheFirstStartOfTheDayOrAtEveryExit)
+{
+    using When = maintenance::AutoBackupSettings::When;
+    skipDefaultsPage();
+    const QString target = QDir(folder()).filePath(QStringLiteral("自动"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    auto copies = [&] { return QDir(target).entryList({QStringLiteral("自动备份-*")}, QDir::Files).size(); };
+    const struct Case
+    {
+        const char *name;
+        When when;
+        int afterStart, afterExit, afterLaterStart, afterNextDay;
+        bool offeredAtExit;
+    } cases[] = {
+        {"off", When::Off, 0, 0, 0, 0, true},
+        {"daily", When::DailyAtFirstStart, 1, 1, 1, 2, true},
+        {"at exit", When::AtExit, 0, 1, 1, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : QDir(target).entryList(QDir::Files))
+            QFile::remove(QDir(target).filePath(f));
+        db().execute(QStringLiteral("delete from 日志"));
+        Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(9, 30, 0)));
+        writeAutoBackupSettings({c.when, target, 7});
+        messages().clear();
+        {
+            Tfrm_main window;
+            window.setDialogRunner(loginWith(kAdminWorkNumber));
+            ASSERT_TRUE(window.start());
+            EXPECT_EQ(copies(), c.afterStart);
+            messages().answer(true);  // quit
+            messages().answer(false); // no backup now
+            EXPECT_TRUE(window.close());
+            EXPECT_EQ(copies(), c.afterExit);
+            EXPECT_EQ(messages().asked.size(), c.offeredAtExit ? 2 : 1);
+        }
+        Clock::advanceSeconds(3600);
+        {
+            Tfrm_main window;
+            window.setDialogRunner(loginWith(kAdminWorkNumber));
+            ASSERT_TRUE(window.start());
+            EXPECT_EQ(copies(), c.afterLaterStart);
+        }
+        Clock::advanceSeconds(24 * 3600);
+        {
+            Tfrm_main window;
+            window.setDialogRunner(loginWith(kAdminWorkNumber));
+            ASSERT_TRUE(window.start());
+            EXPECT_EQ(copies(), c.afterNextDay);
+        }
+        EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容 like ?"), {QStringLiteral("自动备份数据库到 %")}), c.afterNextDay);
+    }
+}
+
+// A folder that is gone (a disk not plugged in): the start goes on to the window after one
+// message, and an exit later in the same run ends the program without a second one. The next run
+// says it again.
+TEST_F(MainWindowTest, AFailingAutomaticBackupSaysSoOnceAndTheProgramGoesOn)
+{
+    using When = maintenance::AutoBackupSettings::When;
+    skipDefaultsPage();
+    const QString gone = QDir(folder()).filePath(QStringLiteral("拔掉的U盘"));
+    auto warnings = [&] {
+        QStringList out;
+        for (const auto &m : messages().shown())
+            if (m.kind == MessageKind::Warning)
+                out << m.text;
+        return out;
+    };
+    writeAutoBackupSettings({When::DailyAtFirstStart, gone, 7});
+    {
+        Tfrm_main window;
+        window.setDialogRunner(loginWith(kAdminWorkNumber));
+        ASSERT_TRUE(window.start());
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_EQ(warnings().size(), 1);
+        EXPECT_TRUE(warnings().first().startsWith(QStringLiteral("自动备份失败："))) << warnings().first().toStdString();
+        EXPECT_TRUE(warnings().first().contains(QStringLiteral("拔掉的U盘")));
+
+        writeAutoBackupSettings({When::AtExit, gone, 7});
+        messages().answer(true);
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(warnings().size(), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容 like ?"), {QStringLiteral("%成功退出进销存管理软件")}), 1);
+    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容 like ?"), {QStringLiteral("自动备份失败：%")}), 2);
+    EXPECT_FALSE(QFileInfo::exists(gone));
+
+    Tfrm_main next;
+    next.setDialogRunner(loginWith(kAdminWorkNumber));
+    ASSERT_TRUE(next.start());
+    messages().answer(true);
+    EXPECT_TRUE(next.close());
+    EXPECT_EQ(warnings().size(), 2);
 }
 
 TEST_F(MainWindowTest, TextEditorAndCalculatorStartFromTheirCommands)
