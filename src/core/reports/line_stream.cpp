@@ -19,13 +19,17 @@ namespace tavomi::reports {
 
 namespace {
 
+// The driver's own connection, when its handle is of one of these types.
 template <typename T>
-T *driverHandle(const QSqlDatabase &db, const char *typeName)
+T *driverHandle(const QSqlDatabase &db, std::initializer_list<const char *> typeNames)
 {
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
+    if (!handle.isValid())
         return nullptr;
-    return *static_cast<T *const *>(handle.constData());
+    for (const char *name : typeNames)
+        if (qstrcmp(handle.typeName(), name) == 0)
+            return *static_cast<T *const *>(handle.constData());
+    return nullptr;
 }
 
 bool isNullValue(const QVariant &v)
@@ -329,10 +333,10 @@ std::unique_ptr<LineStream> openLines(Session &session, const Query &select)
 {
     const QSqlDatabase db = session.database();
     if (session.isSqlite())
-        if (sqlite3 *handle = driverHandle<sqlite3>(db, "sqlite3*"))
+        if (sqlite3 *handle = driverHandle<sqlite3>(db, {"sqlite3*"}))
             return std::make_unique<SqliteLines>(handle, select);
     if (session.isPostgres())
-        if (PGconn *conn = driverHandle<PGconn>(db, "PGconn*"))
+        if (PGconn *conn = driverHandle<PGconn>(db, {"PGconn*", "pg_conn*"}))
             return std::make_unique<PostgresLines>(conn, select);
     return std::make_unique<QueryLines>(session, select);
 }
