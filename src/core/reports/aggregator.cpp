@@ -22,82 +22,87 @@ std::uint64_t mix(std::uint64_t h)
     return h;
 }
 
+// A word at a time, each word mixed in: codes that differ in their last digit spread over the
+// whole table.
 std::uint64_t hashBytes(std::string_view s)
 {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 0x100000001b3ULL;
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = mix(h ^ w);
     }
-    return h;
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    return mix(h ^ w ^ (std::uint64_t(s.size() - i) << 56));
 }
 
 // Every distinct text met, numbered from 1 (0 is NULL), kept once as UTF-8.
 class Interner
 {
 public:
-    Interner() { m_starts.push_back(0); m_starts.push_back(0); m_slots.assign(1024, 0); }
+    Interner()
+    {
+        m_starts.push_back(0);
+        m_starts.push_back(0);
+        m_slots.assign(1024, {});
+    }
 
     std::uint32_t size() const { return std::uint32_t(m_starts.size() - 1); }
 
     std::uint32_t intern(std::string_view s)
     {
         const std::uint64_t h = hashBytes(s);
+        const std::uint32_t tag = std::uint32_t(h >> 32);
         std::size_t i = h & (m_slots.size() - 1);
-        while (std::uint32_t id = m_slots[i]) {
-            if (bytes(id) == s)
+        while (const std::uint32_t id = m_slots[i].id) {
+            if (m_slots[i].tag == tag && bytes(id) == s)
                 return id;
             i = (i + 1) & (m_slots.size() - 1);
         }
         m_arena.append(s);
         m_starts.push_back(m_arena.size());
         const std::uint32_t id = size() - 1;
-        m_slots[i] = id;
+        m_slots[i] = {id, tag};
         if (std::size_t(id) * 2 > m_slots.size())
             grow();
         return id;
-    }
-    // 0 when the text was never met.
-    std::uint32_t find(std::string_view s) const
-    {
-        std::size_t i = hashBytes(s) & (m_slots.size() - 1);
-        while (std::uint32_t id = m_slots[i]) {
-            if (bytes(id) == s)
-                return id;
-            i = (i + 1) & (m_slots.size() - 1);
-        }
-        return 0;
     }
     std::string_view bytes(std::uint32_t id) const
     {
         return std::string_view(m_arena.data() + m_starts[id], m_starts[id + 1] - m_starts[id]);
     }
-    std::shared_ptr<std::vector<QString>> strings() const
+    QString string(std::uint32_t id) const
     {
-        auto out = std::make_shared<std::vector<QString>>(size());
-        for (std::uint32_t id = 1; id < size(); ++id) {
-            const std::string_view b = bytes(id);
-            (*out)[id] = QString::fromUtf8(b.data(), qsizetype(b.size()));
-        }
-        return out;
+        const std::string_view b = bytes(id);
+        return QString::fromUtf8(b.data(), qsizetype(b.size()));
     }
 
 private:
+    struct Slot
+    {
+        std::uint32_t id = 0;
+        std::uint32_t tag = 0;
+    };
+
     void grow()
     {
-        std::vector<std::uint32_t> table(m_slots.size() * 2, 0);
-        for (std::uint32_t id = 1; id < size(); ++id) {
-            std::size_t i = hashBytes(bytes(id)) & (table.size() - 1);
-            while (table[i])
+        std::vector<Slot> table(m_slots.size() * 2);
+        for (const Slot &slot : m_slots) {
+            if (!slot.id)
+                continue;
+            std::size_t i = hashBytes(bytes(slot.id)) & (table.size() - 1);
+            while (table[i].id)
                 i = (i + 1) & (table.size() - 1);
-            table[i] = id;
+            table[i] = slot;
         }
         m_slots.swap(table);
     }
 
     std::string m_arena;
     std::vector<std::size_t> m_starts; // id → start; id 0 (NULL) is empty
-    std::vector<std::uint32_t> m_slots;
+    std::vector<Slot> m_slots;
 };
 
 struct Key
@@ -106,13 +111,16 @@ struct Key
     std::int64_t number = 0;
     bool numberNull = false;
 
-    bool operator==(const Key &o) const { return texts == o.texts && number == o.number && numberNull == o.numberNull; }
+    bool operator==(const Key &o) const
+    {
+        return texts[0] == o.texts[0] && texts[1] == o.texts[1] && texts[2] == o.texts[2] && texts[3] == o.texts[3] &&
+            number == o.number && numberNull == o.numberNull;
+    }
     std::uint64_t hash() const
     {
-        std::uint64_t h = std::uint64_t(number) * 0x9e3779b97f4a7c15ULL + numberNull;
-        for (std::uint32_t t : texts)
-            h = mix(h ^ t) + 0x9e3779b97f4a7c15ULL;
-        return h;
+        const std::uint64_t a = texts[0] | (std::uint64_t(texts[1]) << 32);
+        const std::uint64_t b = texts[2] | (std::uint64_t(texts[3]) << 32);
+        return mix(a * 0x9e3779b97f4a7c15ULL ^ b * 0xc2b2ae3d27d4eb4fULL ^ std::uint64_t(number) * 0x165667b19e3779f9ULL ^ numberNull);
     }
 };
 
@@ -185,26 +193,33 @@ private:
     std::vector<std::uint32_t> m_filled;
 };
 
-// The texts of a column as ids; a text equal to the row before's is not looked up again (the
-// lines of one bill share their customer).
+// The texts of a column as ids. A text equal to the row before's (the lines of one bill share
+// their customer), or to the last one met beside the same goods code (a goods' name), is not
+// looked up again.
 class TextColumn
 {
 public:
-    std::uint32_t id(Interner &interner, const LineStream &lines, int column)
+    std::uint32_t id(Interner &interner, const LineStream &lines, int column, std::uint32_t code = 0)
     {
         if (lines.isNull(column))
             return 0;
         const std::string_view s = lines.text(column);
-        if (m_last != 0 && s == m_lastBytes)
+        if (m_last != 0 && interner.bytes(m_last) == s)
             return m_last;
+        if (code != 0 && code < m_byCode.size() && m_byCode[code] != 0 && interner.bytes(m_byCode[code]) == s)
+            return m_last = m_byCode[code];
         m_last = interner.intern(s);
-        m_lastBytes.assign(s);
+        if (code != 0) {
+            if (m_byCode.size() <= code)
+                m_byCode.resize(std::max<std::size_t>(code + 1, m_byCode.size() * 2), 0);
+            m_byCode[code] = m_last;
+        }
         return m_last;
     }
 
 private:
     std::uint32_t m_last = 0;
-    std::string m_lastBytes;
+    std::vector<std::uint32_t> m_byCode;
 };
 
 class Aggregation
@@ -257,18 +272,25 @@ private:
     void loadGoods()
     {
         std::unique_ptr<LineStream> goods = openLines(m_session, {QStringLiteral("select 编码,单位,品名 from 商品"), {}});
-        TextColumn units;
+        m_lookups.intern = [this](std::string_view s) { return m_interner.intern(s); };
+        std::string &texts = m_lookups.goodsTexts;
         while (goods->next()) {
             if (goods->isNull(0))
                 continue;
             const std::uint32_t code = m_interner.intern(goods->text(0));
             if (m_lookups.goodsIndex.size() <= code)
-                m_lookups.goodsIndex.resize(std::size_t(code) + 1, -1);
+                m_lookups.goodsIndex.resize(std::max<std::size_t>(std::size_t(code) + 1, m_lookups.goodsIndex.size() * 2), -1);
             if (m_lookups.goodsIndex[code] >= 0)
                 continue; // the first row of a code
             Lookups::Goods g;
-            g.unit = units.id(m_interner, *goods, 1);
-            g.name = goods->isNull(2) ? 0 : m_interner.intern(goods->text(2));
+            g.unitNull = goods->isNull(1);
+            g.unitAt = texts.size();
+            texts.append(goods->text(1));
+            g.unitSize = texts.size() - g.unitAt;
+            g.nameNull = goods->isNull(2);
+            g.nameAt = texts.size();
+            texts.append(goods->text(2));
+            g.nameSize = texts.size() - g.nameAt;
             m_lookups.goodsIndex[code] = std::int32_t(m_lookups.goodsRows.size());
             m_lookups.goodsRows.push_back(g);
         }
@@ -311,11 +333,24 @@ private:
         const int sideColumn = values + int(source.into.size());
         const bool side = makesGroups && !m_spec.sideCategory.isEmpty() && &source == &m_spec.sources.first();
         Key key;
+        std::uint32_t lastCode = 0;
+        bool lastKnown = false;
         while (lines->next()) {
+            // The code first: the other texts are remembered beside it.
+            std::uint32_t code = 0;
+            if (source.codeKey >= 0) {
+                code = texts[std::size_t(source.codeKey)].id(m_interner, *lines, source.codeKey);
+                key.texts[std::size_t(source.codeKey)] = code;
+                if (code != lastCode) {
+                    lastCode = code;
+                    lastKnown = m_lookups.goods(code) != nullptr;
+                }
+                if (!lastKnown)
+                    continue;
+            }
             for (int i = 0; i < source.texts; ++i)
-                key.texts[std::size_t(i)] = texts[std::size_t(i)].id(m_interner, *lines, i);
-            if (source.codeKey >= 0 && !m_lookups.goods(key.texts[std::size_t(source.codeKey)]))
-                continue;
+                if (i != source.codeKey)
+                    key.texts[std::size_t(i)] = texts[std::size_t(i)].id(m_interner, *lines, i, code);
             if (source.numberKey) {
                 Exact cost;
                 key.numberNull = !lines->number(source.texts, cost);
@@ -397,6 +432,20 @@ private:
             else
                 columns[std::size_t(c)].numbers.reserve(rows.size());
         }
+        // The result's own pool: only the texts its rows show, each made a QString once.
+        auto strings = std::make_shared<std::vector<QString>>(1);
+        std::vector<std::uint32_t> pooled(m_interner.size(), 0);
+        auto pool = [&](std::uint32_t id) {
+            if (id == 0)
+                return 0u;
+            if (id >= pooled.size())
+                pooled.resize(std::size_t(id) + 1024, 0); // a goods' unit or name met for the first time
+            if (!pooled[id]) {
+                pooled[id] = std::uint32_t(strings->size());
+                strings->push_back(m_interner.string(id));
+            }
+            return pooled[id];
+        };
         std::vector<Cell> cells(static_cast<std::size_t>(width));
         for (std::uint32_t g : rows) {
             const GroupView v = view(g);
@@ -405,7 +454,7 @@ private:
                 cells[std::size_t(c)] = cell;
                 AnalysisResult::Column &out = columns[std::size_t(c)];
                 if (out.text) {
-                    out.ids.push_back(cell.kind == Cell::Text ? cell.id : 0);
+                    out.ids.push_back(cell.kind == Cell::Text ? pool(cell.id) : 0);
                 } else if (cell.kind == Cell::Number) {
                     out.numbers.push_back(cell.value.toDouble());
                     out.total += cell.value;
@@ -414,13 +463,13 @@ private:
                 }
             }
         }
-        auto strings = m_interner.strings();
+        strings->shrink_to_fit();
         auto out = std::make_shared<AnalysisResult>(std::move(columns), strings, int(rows.size()));
         if (!m_spec.sideCategory.isEmpty()) {
             AnalysisResult::Side side;
             side.category = m_spec.sideCategory;
             for (std::size_t i = 0; i < m_sideIds.size(); ++i) {
-                side.names.push_back((*strings)[m_sideIds[i]]);
+                side.names.push_back(m_sideIds[i] ? m_interner.string(m_sideIds[i]) : QString());
                 side.sums.push_back(m_sideSums[i]);
             }
             out->setSide(std::move(side));
@@ -453,6 +502,26 @@ const Lookups::Goods *Lookups::goods(std::uint32_t code) const
     return &goodsRows[std::size_t(goodsIndex[code])];
 }
 
+std::uint32_t Lookups::goodsUnit(std::uint32_t code) const
+{
+    const Goods *g = goods(code);
+    if (!g || g->unitNull)
+        return 0;
+    if (!g->unit)
+        g->unit = intern(std::string_view(goodsTexts.data() + g->unitAt, g->unitSize));
+    return g->unit;
+}
+
+std::uint32_t Lookups::goodsName(std::uint32_t code) const
+{
+    const Goods *g = goods(code);
+    if (!g || g->nameNull)
+        return 0;
+    if (!g->name)
+        g->name = intern(std::string_view(goodsTexts.data() + g->nameAt, g->nameSize));
+    return g->name;
+}
+
 const Lookups::Weighted *Lookups::weighted(std::uint32_t name) const
 {
     if (name >= weightedIndex.size() || weightedIndex[name] < 0)
@@ -475,18 +544,12 @@ ColumnRule keyText(int key)
 
 ColumnRule goodsUnit(int codeKey)
 {
-    return [codeKey](const GroupView &g, const Lookups &l, const Cell *) {
-        const Lookups::Goods *goods = l.goods(g.keys[codeKey]);
-        return goods ? Cell::text(goods->unit) : Cell{};
-    };
+    return [codeKey](const GroupView &g, const Lookups &l, const Cell *) { return Cell::text(l.goodsUnit(g.keys[codeKey])); };
 }
 
 ColumnRule goodsName(int codeKey)
 {
-    return [codeKey](const GroupView &g, const Lookups &l, const Cell *) {
-        const Lookups::Goods *goods = l.goods(g.keys[codeKey]);
-        return goods ? Cell::text(goods->name) : Cell{};
-    };
+    return [codeKey](const GroupView &g, const Lookups &l, const Cell *) { return Cell::text(l.goodsName(g.keys[codeKey])); };
 }
 
 ColumnRule sum(int slot)

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace tavomi {
 class Session;
@@ -65,8 +67,10 @@ class Lookups
 public:
     struct Goods
     {
-        std::uint32_t unit = 0;
-        std::uint32_t name = 0;
+        // Its texts as read; made into string ids the first time a row shows them.
+        std::size_t unitAt = 0, unitSize = 0, nameAt = 0, nameSize = 0;
+        bool unitNull = true, nameNull = true;
+        mutable std::uint32_t unit = 0, name = 0;
     };
     struct Weighted
     {
@@ -74,11 +78,16 @@ public:
         Exact amount;
     };
     const Goods *goods(std::uint32_t code) const;
+    // The goods' 单位 and 品名 as string ids (0: NULL, or no such goods).
+    std::uint32_t goodsUnit(std::uint32_t code) const;
+    std::uint32_t goodsName(std::uint32_t code) const;
     // The price's two sums, or null when the name has none (never bought, or a quantity of 0).
     const Weighted *weighted(std::uint32_t name) const;
 
     std::vector<std::int32_t> goodsIndex; // per string id: index into goodsRows, or -1
     std::vector<Goods> goodsRows;
+    std::string goodsTexts;
+    std::function<std::uint32_t(std::string_view)> intern;
     std::vector<std::int32_t> weightedIndex;
     std::vector<Weighted> weightedRows;
 };
