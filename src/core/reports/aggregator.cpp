@@ -234,8 +234,6 @@ public:
 
     AnalysisResultPtr run()
     {
-        if (usesGoods())
-            loadGoods();
         if (m_spec.weightedPrices)
             loadWeighted();
         std::vector<std::pair<const LineSource *, Groups>> beside;
@@ -261,16 +259,9 @@ private:
                 n = std::max(n, slot + 1);
         return n;
     }
-    bool usesGoods() const
-    {
-        for (const LineSource &s : m_spec.sources)
-            if (s.codeKey >= 0)
-                return true;
-        return false;
-    }
-
     void loadGoods()
     {
+        m_goodsLoaded = true;
         std::unique_ptr<LineStream> goods = openLines(m_session, {QStringLiteral("select 编码,单位,品名 from 商品"), {}});
         m_lookups.intern = [this](std::string_view s) { return m_interner.intern(s); };
         std::string &texts = m_lookups.goodsTexts;
@@ -326,7 +317,19 @@ private:
 
     void read(const LineSource &source, Groups &groups, bool makesGroups)
     {
-        std::unique_ptr<LineStream> lines = openLines(m_session, source.lines);
+        // The goods are read once, when the first line that needs them has come (an analysis
+        // without lines reads none), or before the stream when the stream holds the connection.
+        std::unique_ptr<LineStream> lines;
+        bool pending = false;
+        if (source.codeKey >= 0 && !m_goodsLoaded && !readsBesideStream(m_session))
+            loadGoods();
+        lines = openLines(m_session, source.lines);
+        if (source.codeKey >= 0 && !m_goodsLoaded) {
+            if (!lines->next())
+                return;
+            pending = true;
+            loadGoods();
+        }
         std::array<TextColumn, kMaxTextKeys> texts;
         TextColumn sideTexts;
         const int values = source.texts + (source.numberKey ? 1 : 0);
@@ -335,7 +338,8 @@ private:
         Key key;
         std::uint32_t lastCode = 0;
         bool lastKnown = false;
-        while (lines->next()) {
+        while (pending || lines->next()) {
+            pending = false;
             // The code first: the other texts are remembered beside it.
             std::uint32_t code = 0;
             if (source.codeKey >= 0) {
@@ -488,6 +492,7 @@ private:
     Interner m_interner;
     Lookups m_lookups;
     Groups m_groups;
+    bool m_goodsLoaded = false;
     std::vector<std::int32_t> m_sideIndex;
     std::vector<std::uint32_t> m_sideIds;
     std::vector<std::vector<Exact>> m_sideSums;

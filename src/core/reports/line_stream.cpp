@@ -329,6 +329,11 @@ private:
 
 } // namespace
 
+bool readsBesideStream(Session &session)
+{
+    return !(session.isPostgres() && driverHandle<PGconn>(session.database(), {"PGconn*", "pg_conn*"}));
+}
+
 std::unique_ptr<LineStream> openLines(Session &session, const Query &select)
 {
     const QSqlDatabase db = session.database();

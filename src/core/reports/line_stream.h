@@ -28,6 +28,9 @@ public:
     virtual bool number(int column, Exact &out) const = 0;
 };
 
+// Whether the connection takes other statements while a stream of it is open (a COPY does not).
+bool readsBesideStream(Session &session);
+
 // Runs the select with its values bound; throws DbError.
 std::unique_ptr<LineStream> openLines(Session &session, const Query &select);
 
