@@ -2,16 +2,20 @@
 //   TAVOMI_BENCH_DB=/path/large.db build/bench/bench_reports
 //   TAVOMI_BENCH_PG="host=…;port=…;user=…;dbname=…" build/bench/bench_reports   (a company generated there)
 // Each analysis over the last month and over the whole two years: the run, the first screen of
-// the grid and its totals, as the form shows them (chart_ms: the chart drawn afterwards). The
-// floor is a bare pass over the same bill lines (count and sum, no grouping), in the same loop.
+// the grid and its exact totals, as the form shows them. Beside it, in the same loop: the floor,
+// reading the columns the analysis reads (the same statements streamed the same way, each value
+// taken, nothing added up); a title-click sort of every row (sort_ms), the chart (chart_ms) and
+// the result's memory (result_MiB).
 // The document report of about 100,000 lines: its first preview page, and all of it printed to
 // PDF page by page with the process's memory peak.
 #include "data/bench_company.h"
 
 #include "common/session.h"
 #include "reports/chart_data.h"
+#include "reports/line_stream.h"
 #include "reports/report_def.h"
 #include "ui/common/data_grid.h"
+#include "ui/reports/result_source.h"
 #include "ui/common/paged_preview.h"
 #include "ui/reports/report_print.h"
 
@@ -82,17 +86,26 @@ Company &company()
     return c;
 }
 
-// The bare floor: one pass over the lines of the range that the analysis reads.
-double floorMs(Session &s, const QString &from, const QString &to, bool purchase)
+// The floor: every statement of the analysis streamed to its end, each column read (a text's
+// bytes, a number as an exact decimal), nothing added up.
+double floorMs(Session &s, const AnalysisSpec &spec)
 {
     QElapsedTimer t;
     t.start();
-    const QString sql = purchase ? QStringLiteral("select count(*),sum(l.金额) from 进货主 m join 进货子 l on l.单号=m.单号 "
-                                                  "where m.审核标志=1 and m.日期>=? and m.日期<=?")
-                                 : QStringLiteral("select count(*),sum(l.金额) from 销售主 m join 销售子 l on l.单号=m.单号 "
-                                                  "where m.审核标志=1 and m.日期>=? and m.日期<=?");
-    QSqlQuery q = s.run(sql, {from, to});
-    q.next();
+    std::size_t bytes = 0;
+    for (const LineSource &source : spec.sources) {
+        std::unique_ptr<LineStream> lines = openLines(s, source.lines);
+        const int numbers = (source.numberKey ? 1 : 0) + int(source.into.size());
+        while (lines->next()) {
+            for (int c = 0; c < source.texts; ++c)
+                bytes += lines->text(c).size();
+            for (int c = source.texts; c < source.texts + numbers; ++c) {
+                Exact v;
+                bytes += lines->number(c, v) ? 1 : 0;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
     return msSince(t);
 }
 
@@ -108,34 +121,38 @@ void BM_Analysis(benchmark::State &state, const QString &form, bool twoYears)
     for (const ReportColumn &col : def.columns)
         columns.append({col.field, col.title, col.kind == ValueKind::Text ? GridFormat::Text : GridFormat::Number, !col.hidden, col.sum});
     grid.setColumns(columns);
-    const bool purchase = form == QStringLiteral("Tfrm_gyshzb") || form == QStringLiteral("Tfrm_jhcxqk");
-    double floor = 0, chart = 0, runCpu = 0, gridCpu = 0;
+    double floor = 0, chart = 0, sort = 0, memory = 0, runCpu = 0;
     int rows = 0;
     for (auto _ : state) {
         grid.clear();
         const std::clock_t c0 = std::clock();
-        const Query q = runReport(c.session, def, p);
-        const std::clock_t c1 = std::clock();
-        grid.setQuery(q.sql, q.values, q.kept ? RowOrder::Repeatable : RowOrder::Unknown);
-        runCpu = 1000.0 * double(c1 - c0) / CLOCKS_PER_SEC;
-        gridCpu = 1000.0 * double(std::clock() - c1) / CLOCKS_PER_SEC;
+        const ReportRun run = runReport(c.session, def, p);
+        grid.setSource(std::make_shared<ResultSource>(run.result));
         benchmark::DoNotOptimize(grid.model()->rowCount());
+        runCpu = 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC;
         rows = grid.totalRows();
         state.PauseTiming();
+        QElapsedTimer t;
+        t.start();
+        const int sortColumn = run.result->column(def.columns.at(def.columns.size() - 1).field);
+        benchmark::DoNotOptimize(run.result->order(sortColumn, false).size());
+        sort = msSince(t);
         if (def.chart.enabled()) {
-            QElapsedTimer t;
-            t.start();
-            benchmark::DoNotOptimize(chartData(c.session, def, p, q).categories.size());
+            t.restart();
+            benchmark::DoNotOptimize(chartData(def, *run.result).categories.size());
             chart = msSince(t);
         }
-        floor = floorMs(c.session, p.from, p.to, purchase);
+        memory = double(run.result->memoryBytes()) / (1024.0 * 1024.0);
+        floor = floorMs(c.session, analysisSpec(c.session, def, p));
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
     state.counters["run_cpu_ms"] = runCpu;
-    state.counters["grid_cpu_ms"] = gridCpu;
+    state.counters["sort_ms"] = sort;
     state.counters["chart_ms"] = chart;
+    state.counters["result_MiB"] = memory;
     state.counters["floor_ms"] = floor;
+    state.counters["peak_MiB"] = double(bench::peakMemoryKiB()) / 1024.0;
 }
 
 // The sales detail over the last 100,000 lines, made ready to preview or print.
@@ -172,14 +189,14 @@ void BM_DetailPdf(benchmark::State &state)
 void registerAll()
 {
     for (const ReportDef &d : allReports()) {
-        if (d.output != ReportDef::Output::Grid || d.has(TypeChoice))
+        if (!d.analysis)
             continue; // the analyses; the order reports have no orders in the generated company
         for (bool twoYears : {false, true})
             benchmark::RegisterBenchmark(qPrintable(QStringLiteral("%1/%2").arg(d.form, twoYears ? QStringLiteral("two_years")
                                                                                                  : QStringLiteral("month"))),
                                          [form = d.form, twoYears](benchmark::State &s) { BM_Analysis(s, form, twoYears); })
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(twoYears ? 2 : 5);
+                ->Iterations(twoYears ? 3 : 5);
     }
     benchmark::RegisterBenchmark("Tfrm_report_sellmx/detail_first_page", BM_DetailFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("Tfrm_report_sellmx/detail_pdf", BM_DetailPdf)->Unit(benchmark::kMillisecond)->Iterations(1);

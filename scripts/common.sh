@@ -8,7 +8,7 @@ BUILD_DIR="${TAVOMI_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libgl-dev
-  qt6-charts-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  qt6-charts-dev libsodium-dev libsqlite3-dev libpq-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client
   fonts-noto-cjk xvfb xauth unzip poppler-utils

@@ -162,6 +162,9 @@ qint64 pickerSearch(Session &session, const QString &typed)
 void openCompany(Session &session, const ConnectionSettings &settings)
 {
     session.open(settings);
+    // TAVOMI_BENCH_SYNC=NORMAL measures the same commands without the sync of each commit.
+    if (session.isSqlite() && !qEnvironmentVariableIsEmpty("TAVOMI_BENCH_SYNC"))
+        session.run(QStringLiteral("PRAGMA synchronous=%1").arg(qEnvironmentVariable("TAVOMI_BENCH_SYNC")));
     schema::ensure(session);
     Session::setCurrent(&session);
     loginAsAdmin();

@@ -218,7 +218,7 @@ TEST(SqliteSettingsTest, OpenedFilesReportTheChosenSettings)
         s.execute(QStringLiteral("create table if not exists t(a)"));
         const QList<std::pair<QString, QString>> expected = {
             {QStringLiteral("page_size"), f.pageSize},         {QStringLiteral("journal_mode"), QStringLiteral("wal")},
-            {QStringLiteral("synchronous"), QStringLiteral("1")}, {QStringLiteral("cache_size"), QStringLiteral("-65536")},
+            {QStringLiteral("synchronous"), QStringLiteral("2")}, {QStringLiteral("cache_size"), QStringLiteral("-65536")},
             {QStringLiteral("mmap_size"), QStringLiteral("2147418112")}, {QStringLiteral("temp_store"), QStringLiteral("2")},
             {QStringLiteral("wal_autocheckpoint"), QStringLiteral("10000")}};
         for (const auto &[pragma, value] : expected)

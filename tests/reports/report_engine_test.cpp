@@ -265,7 +265,7 @@ TEST_F(ReportEngineTest, InOutSummary)
     EXPECT_EQ(rows.size(), 4);
 
     // The chart groups the rows by goods name: the cola's sales bar, and the bars add up to the rows.
-    const ChartData chart = chartData(db(), report("Tfrm_jxchz"), p, runReport(db(), report("Tfrm_jxchz"), p));
+    const ChartData chart = chartData(report("Tfrm_jxchz"), *runReport(db(), report("Tfrm_jxchz"), p).result);
     double sold = 0, charted = 0;
     for (const QVariantMap &r : rows)
         sold += number(r, "销售数量");
@@ -334,7 +334,7 @@ TEST_F(ReportEngineTest, BracketsInTheGoodsFilter)
     EXPECT_TRUE(reportMaps(db(), report("Tfrm_jxchz"), p).isEmpty());
 }
 
-// Each connection keeps its own results: another workstation's run leaves this one's rows alone.
+// Each run keeps its own results: another workstation's run leaves this one's rows alone.
 TEST_F(ReportEngineTest, ResultsBelongToTheirConnection)
 {
     std::unique_ptr<Session> other = database().openSecond();
@@ -342,15 +342,11 @@ TEST_F(ReportEngineTest, ResultsBelongToTheirConnection)
     mine.goods = QStringLiteral("啤酒");
     ReportParams theirs = params();
     theirs.goods = QStringLiteral("可乐");
-    const Query q = runReport(db(), report("Tfrm_khxshzb"), mine);
+    const ReportRun run = runReport(db(), report("Tfrm_khxshzb"), mine);
     runReport(*other, report("Tfrm_khxshzb"), theirs);
-    QSqlQuery rows = db().run(q.sql, q.values);
-    int n = 0;
-    while (rows.next()) {
-        EXPECT_EQ(rows.value(1).toString(), QStringLiteral("啤酒"));
-        ++n;
-    }
-    EXPECT_EQ(n, 1);
+    const AnalysisResult &rows = *run.result;
+    ASSERT_EQ(rows.rows(), 1);
+    EXPECT_EQ(rows.value(0, 1).toString(), QStringLiteral("啤酒"));
 }
 
 // The templates' functions: package breakdown, price per smallest unit, price per case and the

@@ -12,6 +12,7 @@
 #include "ui/common/report_view.h"
 #include "ui/reports/report_form.h"
 #include "ui/reports/report_print.h"
+#include "spreadsheet/sheet_reader.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -250,6 +251,47 @@ TEST_F(ReportFormsTest, ChartFollowsTheGrid)
     EXPECT_EQ(byPerson.categories, (QStringList{QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("(空)")}));
     EXPECT_DOUBLE_EQ(byPerson.bars.at(0).at(0) + byPerson.bars.at(0).at(1) + byPerson.bars.at(0).at(2),
                      people->grid()->total(QStringLiteral("金额")));
+}
+
+// A title click sorts the analysis's rows where they are kept (an index, the footer unchanged);
+// the export writes every row in the order shown.
+TEST_F(ReportFormsTest, AnalysisGridSortsAndExportsItsKeptRows)
+{
+    auto form = open("Tfrm_spjytj");
+    form->run();
+    DataGrid *grid = form->grid();
+    ASSERT_EQ(grid->totalRows(), 5);
+    const QString footer = child<QLabel>(*form, "footer")->text();
+    const int profitColumn = 7;
+    QTest::mouseClick(grid->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(grid->view()->horizontalHeader()->sectionViewportPosition(profitColumn) + 5, 5));
+    QTest::mouseClick(grid->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(grid->view()->horizontalHeader()->sectionViewportPosition(profitColumn) + 5, 5));
+    ASSERT_EQ(grid->sortField(), QStringLiteral("毛利"));
+    ASSERT_EQ(grid->sortOrder(), Qt::DescendingOrder);
+    QStringList shown;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        shown << grid->model()->index(row, profitColumn).data().toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("16.00"), QStringLiteral("10.00"), QStringLiteral("10.00"),
+                                  QStringLiteral("7.50"), QStringLiteral("3.00")}));
+    EXPECT_EQ(grid->value(0, QStringLiteral("客户名称")).toString(), QStringLiteral("客户甲"));
+    EXPECT_EQ(child<QLabel>(*form, "footer")->text(), footer);
+
+    const QString file = QDir(folder()).filePath(QStringLiteral("毛利.xlsx"));
+    setExportFileChooser([&](const QString &) { return file; });
+    form->exportGrid();
+    EXPECT_EQ(messages().lastText(), QStringLiteral("导出成功"));
+    auto sheet = spreadsheet::openWorkbook(file);
+    auto rows = sheet->openSheet(sheet->sheetNames().value(0));
+    spreadsheet::SheetRow row;
+    QStringList profits;
+    ASSERT_TRUE(rows->next(row)); // the titles
+    const int exported = int(row.cells.indexOf(QStringLiteral("毛利")));
+    ASSERT_GE(exported, 0);
+    while (rows->next(row))
+        profits << row.cells.value(exported);
+    EXPECT_EQ(profits, (QStringList{QStringLiteral("16"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("7.5"),
+                                    QStringLiteral("3")}));
 }
 
 // The order report: the heading follows the type, the preview runs first, and export and print

@@ -204,6 +204,8 @@ void Session::open(const ConnectionSettings &settings)
 //   with the system's file cache, instead of being copied into the page cache of each program.
 // - temp_store MEMORY: a sort of a million rows takes half the time it takes through temporary
 //   files; the memory is given back when the statement ends.
+// - synchronous FULL: each commit syncs the log once, so a command that returned survives a
+//   power cut (NORMAL syncs only at checkpoints).
 // - wal_autocheckpoint 10000 pages (40 MB): each checkpoint copies the log into the file and
 //   syncs both, which on its own cost 150 ms; checkpointing after every 1000 pages made every
 //   large audit pay it, and a longer log writes a page changed by several commands only once.
@@ -216,7 +218,8 @@ void Session::applySqliteSettings()
     // workstation can open while another one writes.
     if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         run(QStringLiteral("PRAGMA journal_mode=WAL"));
-    run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // With NORMAL a power cut could take back the last sales after their receipts were printed.
+    run(QStringLiteral("PRAGMA synchronous=FULL"));
     run(QStringLiteral("PRAGMA foreign_keys=OFF"));
     run(QStringLiteral("PRAGMA cache_size=-%1").arg(kSqliteCacheKiB));
     run(QStringLiteral("PRAGMA mmap_size=%1").arg(kSqliteMmapBytes));

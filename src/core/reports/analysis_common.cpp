@@ -1,8 +1,6 @@
 #include "reports/analysis_common.h"
 
 #include "common/session.h"
-#include "common/transaction.h"
-#include "stock/weighted_cost.h"
 
 namespace tavomi::reports {
 
@@ -38,46 +36,16 @@ void partnerSubset(ReportDef &d, PartnerSide side)
     }
 }
 
-ResultTable resultFor(const QString &name, const QList<ReportColumn> &columns, const QStringList &goodsColumns)
+Conditions auditedInRange(Session &s, const ReportParams &p)
 {
-    QList<schema::Column> kept;
-    QStringList shown;
-    for (const ReportColumn &c : columns) {
-        if (goodsColumns.contains(c.field)) {
-            shown << QStringLiteral("(select g.%1 from 商品 g where g.编码=t.编码) as %1").arg(c.field);
-            continue;
-        }
-        kept.append({c.field, c.kind == ValueKind::Text ? schema::Kind::Text : schema::Kind::Number});
-        shown << QStringLiteral("t.") + c.field;
-    }
-    ResultTable table(name, kept);
-    // Each goods column a look-up on the goods' unique code (at most one row, as a left join
-    // would give): a statement over the rows that reads no goods column (the footer totals, the
-    // chart) loses the look-up altogether, where SQLite keeps an unused left join in an aggregate.
-    if (!goodsColumns.isEmpty())
-        table.setDisplay({QStringLiteral("select %1 from %2 t").arg(shown.join(QLatin1Char(',')), name), {}});
-    return table;
-}
-
-std::function<Query(Session &, const ReportParams &)> keptIn(const QString &resultName, const QList<ReportColumn> &columns,
-                                                             std::function<Query(Session &, const ReportParams &)> select,
-                                                             const QStringList &goodsColumns)
-{
-    const ResultTable table = resultFor(resultName, columns, goodsColumns);
-    return [table, select](Session &s, const ReportParams &p) {
-        // One transaction for making the statement and running it: what the select reads to
-        // shape itself (which branches have rows) is the state its rows are read from.
-        TransactionGuard tx(s);
-        const Query rows = table.replaceWith(s, select(s, p));
-        tx.commit();
-        return rows;
-    };
+    Conditions c(s);
+    c.add(QStringLiteral("m.审核标志=1")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
+    return c;
 }
 
 Conditions billConditions(Session &s, const ReportParams &p)
 {
-    Conditions c(s);
-    c.add(QStringLiteral("m.审核标志=1")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
+    Conditions c = auditedInRange(s, p);
     c.contains(QStringLiteral("l.品名"), p.goods);
     return c;
 }
@@ -102,54 +70,73 @@ void addSupplierSubset(Conditions &c, const ReportParams &p)
         c.contains(QStringLiteral("m.公司名"), p.partner);
 }
 
-Query partnerSummary(Session &s, const PartnerSummary &d, const Conditions &bills, const ReportParams &p)
+Query linesOf(const QString &columns, const QString &from, const Conditions &c)
 {
-    Conditions returned(s);
-    returned.add(QStringLiteral("m.审核标志=1")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
-    Conditions given(s);
-    given.add(QStringLiteral("m.审核标志=1 and l.金额<=0")).dateRange(QStringLiteral("m.日期"), p.from, p.to);
-    QStringList columns = {QStringLiteral("x.") + d.name, QStringLiteral("x.品名"), QStringLiteral("x.编码"),
-                           QStringLiteral("x.") + d.quantity, QStringLiteral("x.") + d.amount};
-    QString sql = QStringLiteral("(select %1 as %2,l.品名 as 品名,l.编码 as 编码,sum(l.数量) as %3,sum(l.金额) as %4%5%6 "
-                                 "group by %1,l.品名,l.编码) x")
-                      .arg(d.partner, d.name, d.quantity, d.amount, d.billsFrom, bills.where());
-    QVariantList values = bills.values();
-    // A branch with no line in the range is left out, its columns NULL as its left join would
-    // give them: on a range without returns or give-aways (the usual case) no group pays a
-    // look-up into them.
-    const QString none = QStringLiteral("cast(null as %1)").arg(schema::sqlType(s, schema::Kind::Number));
-    using Sums = QList<QPair<QString, QString>>; // the line column, the result column
-    auto beside = [&](const QString &alias, const QString &from, const Conditions &c, const Sums &sums) {
-        if (!s.exists(QStringLiteral("select 1") + from + c.where(), c.values())) {
-            for (const auto &[line, name] : sums)
-                columns << QStringLiteral("%1 as %2").arg(none, name);
-            return;
-        }
-        QStringList summed;
-        for (const auto &[line, name] : sums) {
-            summed << QStringLiteral("sum(l.%1) as %2").arg(line, name);
-            columns << alias + QLatin1Char('.') + name;
-        }
-        sql += QStringLiteral(" left join (select %1 as %2,l.编码 as 编码,%3%4%5 group by %1,l.编码) %6 on %6.%2=x.%2 and %6.编码=x.编码")
-                   .arg(d.partner, d.name, summed.join(QLatin1Char(',')), from, c.where(), alias);
-        values << c.values();
+    return {QStringLiteral("select ") + columns + from + c.where(), c.values()};
+}
+
+AnalysisSpec partnerSummary(Session &s, const PartnerSummary &d, const Conditions &bills, const ReportParams &p)
+{
+    AnalysisSpec a;
+    LineSource sold;
+    sold.lines = linesOf(d.partner + QStringLiteral(",l.品名,l.编码,l.数量,l.金额"), d.billsFrom, bills);
+    sold.texts = 3;
+    sold.into = {0, 1};
+    sold.codeKey = 2;
+    // Returns and give-aways of the same partner and goods code in the range, whatever the
+    // panel's other filters.
+    LineSource returned;
+    returned.lines = linesOf(d.partner + QStringLiteral(",l.编码,l.数量,l.金额"), d.returnsFrom, auditedInRange(s, p));
+    returned.texts = 2;
+    returned.into = {2, 3};
+    returned.match = {0, 2};
+    Conditions free = auditedInRange(s, p);
+    free.add(QStringLiteral("l.金额<=0"));
+    LineSource given;
+    given.lines = linesOf(d.partner + QStringLiteral(",l.编码,l.数量"), d.billsFrom, free);
+    given.texts = 2;
+    given.into = {4};
+    given.match = {0, 2};
+    a.sources = {sold, returned, given};
+    a.columns = {rule::keyText(0), rule::keyText(1), rule::keyText(2), rule::goodsUnit(2), rule::sum(0),
+                 rule::sum(1),     rule::sum(2),     rule::sum(3),     rule::sum(4)};
+    return a;
+}
+
+ColumnRule costRule(const ReportParams &p, int quantitySlot, int nameKey)
+{
+    if (p.cost == CostBasis::Weighted)
+        return [quantitySlot, nameKey](const GroupView &g, const Lookups &l, const Cell *) {
+            const Lookups::Weighted *w = l.weighted(g.keys[nameKey]);
+            if (!w || !g.has(quantitySlot))
+                return Cell{};
+            return Cell::number(g.sums[quantitySlot].timesRatio(w->amount, w->quantity));
+        };
+    return [quantitySlot](const GroupView &g, const Lookups &, const Cell *) {
+        if (g.numberKeyNull || !g.has(quantitySlot))
+            return Cell{};
+        return Cell::number(g.sums[quantitySlot].times(g.numberKey));
     };
-    beside(QStringLiteral("r"), d.returnsFrom, returned,
-           {{QStringLiteral("数量"), QStringLiteral("退货数量")}, {QStringLiteral("金额"), QStringLiteral("退货金额")}});
-    beside(QStringLiteral("z"), d.billsFrom, given, {{QStringLiteral("数量"), QStringLiteral("赠送数量")}});
-    return {QStringLiteral("select %1 from %2%3").arg(columns.join(QLatin1Char(',')), sql, kGoodsExists), values};
 }
 
-QString costExpression(const ReportParams &p, const QString &quantity, const QString &recordedUnitCost)
+ColumnRule profitRule(int amountColumn, int costColumn)
 {
-    return p.cost == CostBasis::Weighted ? quantity + QStringLiteral("*w.加权价") : quantity + QLatin1Char('*') + recordedUnitCost;
+    return [amountColumn, costColumn](const GroupView &, const Lookups &, const Cell *earlier) {
+        const Cell &amount = earlier[amountColumn], &cost = earlier[costColumn];
+        if (amount.kind != Cell::Number || cost.kind != Cell::Number)
+            return Cell{};
+        return Cell::number((amount.value - cost.value).rounded(3));
+    };
 }
 
-QString weightedJoin(const ReportParams &p, const QString &nameColumn)
+ColumnRule marginRule(int profitColumn, int amountColumn)
 {
-    if (p.cost != CostBasis::Weighted)
-        return QString();
-    return QStringLiteral(" left join %1 w on w.品名=%2").arg(stock::weightedPriceTable(), nameColumn);
+    return [profitColumn, amountColumn](const GroupView &, const Lookups &, const Cell *earlier) {
+        const Cell &profit = earlier[profitColumn], &amount = earlier[amountColumn];
+        if (profit.kind != Cell::Number || amount.kind != Cell::Number || amount.value.isZero())
+            return Cell{};
+        return Cell::number(profit.value.times(Exact::fromInteger(100)).ratioRounded(amount.value, 3));
+    };
 }
 
 } // namespace tavomi::reports

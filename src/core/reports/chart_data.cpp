@@ -1,16 +1,57 @@
 #include "reports/chart_data.h"
 
-#include "common/session.h"
-
-#include <QSqlQuery>
-
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace tavomi::reports {
 
-ChartData chartData(Session &session, const ReportDef &def, const ReportParams &params, const Query &result)
+namespace {
+
+struct Row
+{
+    QString category;
+    std::vector<Exact> values; // bars, then numerator and denominator
+};
+
+// The rows of the result per category: exact sums of the bars (and the rate's two columns).
+std::vector<Row> grouped(const ChartDef &c, const AnalysisResult &result)
+{
+    std::vector<Row> out;
+    if (c.side) {
+        const AnalysisResult::Side &side = result.side();
+        for (std::size_t i = 0; i < side.names.size(); ++i)
+            out.push_back({side.names[i], side.sums[i]});
+        return out;
+    }
+    const int category = result.column(c.category);
+    if (category < 0)
+        return out;
+    std::vector<int> columns;
+    for (const ChartDef::Series &s : c.bars)
+        columns.push_back(result.column(s.field));
+    if (!c.rateName.isEmpty()) {
+        columns.push_back(result.column(c.rateNumerator));
+        columns.push_back(result.column(c.rateDenominator));
+    }
+    const AnalysisResult::Column &labels = result.columnAt(category);
+    std::vector<std::int32_t> index(result.strings().size(), -1);
+    for (int r = 0; r < result.rows(); ++r) {
+        const std::uint32_t id = labels.ids[std::size_t(r)];
+        if (index[id] < 0) {
+            index[id] = std::int32_t(out.size());
+            out.push_back({result.strings()[id], std::vector<Exact>(columns.size())});
+        }
+        Row &row = out[std::size_t(index[id])];
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] >= 0 && !result.isNull(r, columns[i]))
+                row.values[i] += Exact::fromDouble(result.number(r, columns[i]));
+    }
+    return out;
+}
+
+} // namespace
+
+ChartData chartData(const ReportDef &def, const AnalysisResult &result)
 {
     const ChartDef &c = def.chart;
     ChartData out;
@@ -19,55 +60,32 @@ ChartData chartData(Session &session, const ReportDef &def, const ReportParams &
     for (const ChartDef::Series &s : c.bars)
         out.barNames << s.name;
     const bool rate = !c.rateName.isEmpty();
+    const std::size_t width = std::size_t(c.bars.size()) + (rate ? 2 : 0);
 
-    Query rows;
-    if (c.build) {
-        rows = c.build(session, params);
-    } else {
-        QStringList sums;
-        for (const ChartDef::Series &s : c.bars)
-            sums << QStringLiteral("sum(%1)").arg(s.field);
-        if (rate)
-            sums << QStringLiteral("sum(%1)").arg(c.rateNumerator) << QStringLiteral("sum(%1)").arg(c.rateDenominator);
-        rows = {QStringLiteral("select %1,%2 from (%3) r group by %1").arg(c.category, sums.join(QLatin1Char(',')), result.sql),
-                result.values};
-    }
-
-    struct Row
-    {
-        QString category;
-        QList<double> values; // bars, then numerator and denominator
-    };
-    QList<Row> all;
-    QSqlQuery q = session.run(rows.sql, rows.values);
-    const int width = int(c.bars.size()) + (rate ? 2 : 0);
-    while (q.next()) {
-        Row r{q.value(0).toString(), {}};
-        for (int i = 0; i < width; ++i)
-            r.values << q.value(i + 1).toDouble();
-        all << r;
-    }
+    std::vector<Row> all = grouped(c, result);
+    for (Row &r : all)
+        r.values.resize(width);
     std::stable_sort(all.begin(), all.end(), [](const Row &a, const Row &b) {
-        if (a.values.value(0) != b.values.value(0))
-            return a.values.value(0) > b.values.value(0);
+        if (a.values.front() != b.values.front())
+            return a.values.front().units() > b.values.front().units();
         return a.category < b.category;
     });
-    if (c.top > 0 && all.size() > c.top) {
-        Row rest{kOtherCategory, QList<double>(width, 0.0)};
-        for (int i = c.top; i < all.size(); ++i)
-            for (int v = 0; v < width; ++v)
-                rest.values[v] += all.at(i).values.at(v);
-        all = all.mid(0, c.top);
-        all << rest;
+    if (c.top > 0 && all.size() > std::size_t(c.top)) {
+        Row rest{kOtherCategory, std::vector<Exact>(width)};
+        for (std::size_t i = std::size_t(c.top); i < all.size(); ++i)
+            for (std::size_t v = 0; v < width; ++v)
+                rest.values[v] += all[i].values[v];
+        all.resize(std::size_t(c.top));
+        all.push_back(rest);
     }
     out.bars = QList<QList<double>>(c.bars.size());
     for (const Row &r : all) {
         out.categories << (r.category.isEmpty() ? QStringLiteral("(空)") : r.category);
         for (int i = 0; i < c.bars.size(); ++i)
-            out.bars[i] << r.values.at(i);
+            out.bars[i] << r.values[std::size_t(i)].toDouble();
         if (rate) {
-            const double num = r.values.at(c.bars.size()), den = r.values.at(c.bars.size() + 1);
-            out.rates << (den == 0 ? std::numeric_limits<double>::quiet_NaN() : num / den * 100);
+            const Exact num = r.values[std::size_t(c.bars.size())], den = r.values[std::size_t(c.bars.size()) + 1];
+            out.rates << (den.isZero() ? std::numeric_limits<double>::quiet_NaN() : num.toDouble() / den.toDouble() * 100);
         }
     }
     return out;

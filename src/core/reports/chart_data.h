@@ -23,8 +23,8 @@ struct ChartData
 // The label of the bar that sums the categories beyond the top ones.
 inline const QString kOtherCategory = QStringLiteral("其它");
 
-// The chart of a report run: the result rows (the statement the run returned) grouped by the
-// chart's category, largest first by the first series; beyond the top ones, one "其它" bar.
-ChartData chartData(Session &session, const ReportDef &def, const ReportParams &params, const Query &result);
+// The chart of an analysis: its rows grouped by the chart's category (or the result's side
+// totals), largest first by the first series; beyond the top ones, one "其它" bar.
+ChartData chartData(const ReportDef &def, const AnalysisResult &result);
 
 } // namespace tavomi::reports

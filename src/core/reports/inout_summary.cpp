@@ -1,5 +1,5 @@
 // How much of each goods came in and went out through every kind of audited bill, over any
-// date range and optionally one warehouse: one statement, nothing created.
+// date range and optionally one warehouse: each kind's lines read once, nothing created.
 #include "reports/analysis_common.h"
 
 #include "common/session.h"
@@ -32,31 +32,35 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Each kind totalled per goods, the six put side by side: a kind without movement stays empty
-// (not 0), and a goods is listed when one of its quantities is above 0. Each total is joined to
-// the goods it belongs to (a goods code is unique): the engines know how many goods each total
-// holds, where regrouping the six totals together left PostgreSQL guessing a few hundred groups
-// and spilling tens of thousands to disk.
-Query inOut(Session &s, const ReportParams &p)
+// Each kind's lines added up per goods code, the six side by side (into 2k and 2k+1): a kind
+// without movement stays empty (not 0), and a goods is listed when one of its quantities is above
+// 0, in the order of its code.
+AnalysisSpec inOut(Session &s, const ReportParams &p)
 {
-    QStringList joins, columns, anyMoved;
-    QVariantList values;
+    AnalysisSpec a;
+    a.columns = {rule::keyText(0), rule::goodsUnit(0), rule::goodsName(0)};
     int kind = 0;
     for (const Movement &m : kMovements) {
-        ++kind;
         Conditions c = billConditions(s, p);
         c.contains(QStringLiteral("l.") + u(m.warehouse), p.warehouse);
-        joins << QStringLiteral("left join (select l.编码 as 编码,sum(l.数量) as 数量,sum(l.金额) as 金额 from %2 m join %3 l on l.单号=m.单号%4 "
-                                "group by l.编码) t%1 on t%1.编码=g.编码")
-                     .arg(kind)
-                     .arg(u(m.master), u(m.lines), c.where());
-        values << c.values();
-        columns << QStringLiteral("t%1.数量 as %2,t%1.金额 as %3").arg(kind).arg(u(m.quantity), u(m.amount));
-        anyMoved << QStringLiteral("t%1.数量>0").arg(kind);
+        LineSource lines;
+        lines.lines = linesOf(QStringLiteral("l.编码,l.数量,l.金额"),
+                              QStringLiteral(" from %1 m join %2 l on l.单号=m.单号").arg(u(m.master), u(m.lines)), c);
+        lines.texts = 1;
+        lines.into = {2 * kind, 2 * kind + 1};
+        lines.codeKey = 0;
+        a.sources << lines;
+        a.columns << rule::sum(2 * kind) << rule::sum(2 * kind + 1);
+        ++kind;
     }
-    return {QStringLiteral("select g.编码,%1 from 商品 g %2 where %3 order by g.编码")
-                .arg(columns.join(QLatin1Char(',')), joins.join(QLatin1Char(' ')), anyMoved.join(QStringLiteral(" or "))),
-            values};
+    a.keep = [kinds = kind](const GroupView &g) {
+        for (int k = 0; k < kinds; ++k)
+            if (g.has(2 * k) && g.sums[2 * k].isPositive())
+                return true;
+        return false;
+    };
+    a.orderByKey = 0;
+    return a;
 }
 
 } // namespace
@@ -79,21 +83,13 @@ QList<ReportDef> stockAnalyses()
         d.columns << ReportColumn{u(m.quantity), u(m.quantityTitle), ValueKind::Number, true}
                   << ReportColumn{u(m.amount), u(m.amount), ValueKind::Amount, true};
     }
-    const QString result = QStringLiteral("tmp_jxchz");
-    d.build = keptIn(result, d.columns, inOut, {QStringLiteral("单位"), QStringLiteral("品名")});
+    d.analysis = inOut;
     d.chart.title = QStringLiteral("商品进出数量（销售前20位）");
     d.chart.category = QStringLiteral("品名");
     d.chart.bars = {{QStringLiteral("销售数量"), QStringLiteral("销售数量")},
                     {QStringLiteral("采购进货数量"), QStringLiteral("采购入库数量")},
                     {QStringLiteral("其它出库数量"), QStringLiteral("其它出库数量")},
                     {QStringLiteral("其它入库数量"), QStringLiteral("其它入库数量")}};
-    // Grouped by the goods name, which the result looks up: one join reads it for every row at a
-    // third of the cost of a look-up per row.
-    QStringList sums;
-    for (const ChartDef::Series &s : d.chart.bars)
-        sums << QStringLiteral("sum(t.%1)").arg(s.field);
-    d.chart.build = [sql = QStringLiteral("select g.品名,%1 from %2 t left join 商品 g on g.编码=t.编码 group by g.品名")
-                               .arg(sums.join(QLatin1Char(',')), result)](Session &, const ReportParams &) { return Query{sql, {}}; };
     return {d};
 }
 

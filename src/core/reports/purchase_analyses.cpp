@@ -13,30 +13,33 @@ const QString kReceiptsFrom = QStringLiteral(" from 进货主 m join 进货子 l
 
 // Rows start from the supplier's purchases; returns and free goods of the same supplier and
 // goods in the range are added beside them.
-Query supplierSummary(Session &s, const ReportParams &p)
+AnalysisSpec supplierSummary(Session &s, const ReportParams &p)
 {
     Conditions bought = billConditions(s, p);
     bought.add(QStringLiteral("l.金额>0"));
     addSupplierSubset(bought, p);
-    const PartnerSummary d{QStringLiteral("m.公司名"), QStringLiteral("供商名称"), kReceiptsFrom,
-                           QStringLiteral(" from 退货主 m join 退货子 l on l.单号=m.单号"), QStringLiteral("进货数量"),
-                           QStringLiteral("进货金额")};
+    const PartnerSummary d{QStringLiteral("m.公司名"), kReceiptsFrom, QStringLiteral(" from 退货主 m join 退货子 l on l.单号=m.单号")};
     return partnerSummary(s, d, bought, p);
 }
 
 // One row per supplier, goods, day and recorded price; the free quantity valued at the price
 // recorded on the line or at the weighted purchase price.
-Query purchasePromotion(Session &s, const ReportParams &p)
+AnalysisSpec purchasePromotion(Session &s, const ReportParams &p)
 {
     Conditions c = billConditions(s, p);
     c.add(kFreeLines);
     addSupplierSubset(c, p);
-    return {QStringLiteral("select x.公司名,x.日期,x.编码,x.进货品名,x.数量,%1 from "
-                           "(select m.公司名 as 公司名,m.日期 as 日期,l.编码 as 编码,l.品名 as 进货品名,l.原进价 as 原进价,sum(l.数量) as 数量%2%3 "
-                           "group by m.公司名,m.日期,l.编码,l.品名,l.原进价) x%4")
-                .arg(costExpression(p, QStringLiteral("x.数量"), QStringLiteral("x.原进价")), kReceiptsFrom, c.where(),
-                     weightedJoin(p, QStringLiteral("x.进货品名")) + kGoodsExists),
-            c.values()};
+    AnalysisSpec a;
+    LineSource lines;
+    lines.lines = linesOf(QStringLiteral("m.公司名,m.日期,l.编码,l.品名,l.原进价,l.数量"), kReceiptsFrom, c);
+    lines.texts = 4;
+    lines.numberKey = true;
+    lines.into = {0};
+    lines.codeKey = 2;
+    a.sources = {lines};
+    a.columns = {rule::keyText(0), rule::keyText(1), rule::keyText(2), rule::keyText(3), rule::goodsUnit(2), rule::sum(0), costRule(p, 0, 3)};
+    a.weightedPrices = p.cost == CostBasis::Weighted;
+    return a;
 }
 
 } // namespace
@@ -58,7 +61,7 @@ QList<ReportDef> purchaseAnalyses()
                        {QStringLiteral("退货数量"), QStringLiteral("退货数量[最小单位统计]"), V::Number, true},
                        {QStringLiteral("退货金额"), QStringLiteral("退货金额"), V::Amount, true},
                        {QStringLiteral("赠送数量"), QStringLiteral("赠送促销数量"), V::Number, false, true}};
-    summary.build = keptIn(QStringLiteral("tmp_gyshzb"), summary.columns, supplierSummary);
+    summary.analysis = supplierSummary;
     summary.chart.title = QStringLiteral("供应商进货与退货金额（前20位）");
     summary.chart.category = QStringLiteral("供商名称");
     summary.chart.bars = {{QStringLiteral("进货金额"), QStringLiteral("进货金额")}, {QStringLiteral("退货金额"), QStringLiteral("退货金额")}};
@@ -79,7 +82,7 @@ QList<ReportDef> purchaseAnalyses()
                          {QStringLiteral("单位"), QStringLiteral("小单位")},
                          {QStringLiteral("数量"), QStringLiteral("促销数量[最小单位统计]"), V::Number, true},
                          {QStringLiteral("促销金额"), QStringLiteral("促销金额"), V::Amount, true}};
-    promotion.build = keptIn(QStringLiteral("tmp_jhcxqk"), promotion.columns, purchasePromotion);
+    promotion.analysis = purchasePromotion;
     promotion.chart.title = QStringLiteral("供应商促销金额（前20位）");
     promotion.chart.category = QStringLiteral("公司名");
     promotion.chart.bars = {{QStringLiteral("促销金额"), QStringLiteral("促销金额")}};

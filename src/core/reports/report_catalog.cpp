@@ -43,11 +43,23 @@ void chooseSort(ReportParams &p, int choice)
     }
 }
 
-Query runReport(Session &session, const ReportDef &def, const ReportParams &params)
+AnalysisSpec analysisSpec(Session &session, const ReportDef &def, const ReportParams &params)
+{
+    AnalysisSpec spec = def.analysis(session, params);
+    for (const ReportColumn &c : def.columns) {
+        spec.fields << c.field;
+        spec.textColumns << (c.kind == ValueKind::Text);
+    }
+    return spec;
+}
+
+ReportRun runReport(Session &session, const ReportDef &def, const ReportParams &params)
 {
     if (def.has(GoodsFilter) && !def.bracketText.isEmpty() && hasBracket(params.goods))
         throw Error(def.bracketText);
-    return def.build(session, params);
+    if (def.analysis)
+        return {{}, aggregate(session, analysisSpec(session, def, params))};
+    return {def.build(session, params), nullptr};
 }
 
 } // namespace tavomi::reports

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/aggregator.h"
+#include "reports/analysis_result.h"
 #include "reports/report_sql.h"
 
 #include <QList>
@@ -86,9 +88,8 @@ struct ChartDef
     QString rateNumerator;
     QString rateDenominator;
     int top = 20;           // categories shown; the rest become one "其它" bar (0: all)
-    // Rows for the chart when the result does not carry the category (业务员): category, then
-    // one column per bar. Empty: grouped from the result.
-    std::function<Query(Session &, const ReportParams &)> build;
+    // The category is not a column of the result (业务员): the result's side totals, one per bar.
+    bool side = false;
 
     bool enabled() const { return !category.isEmpty(); }
 };
@@ -148,6 +149,9 @@ struct ReportDef
     // Runs the report for these filters and returns the statement of its rows, each row one
     // line of the grid or of the printed report. It may fill a per-connection result first.
     std::function<Query(Session &, const ReportParams &)> build;
+    // An analysis instead: the lines it reads and how it adds them up in memory (aggregator.h);
+    // its result's columns are the descriptor's columns.
+    std::function<AnalysisSpec(Session &, const ReportParams &)> analysis;
 
     ChartDef chart;
 
@@ -175,8 +179,21 @@ QList<ReportDef> stockAnalyses();
 // the first two sort both types, the others only the detail.
 void chooseSort(ReportParams &params, int choice);
 
+// A report run: the statement of its rows, or for an analysis the rows themselves.
+struct ReportRun
+{
+    Query rows;
+    AnalysisResultPtr result;
+
+    bool isAnalysis() const { return result != nullptr; }
+    operator const Query &() const { return rows; }
+};
+
+// The spec of an analysis for these filters, its result columns those of the descriptor.
+AnalysisSpec analysisSpec(Session &session, const ReportDef &def, const ReportParams &params);
+
 // Runs a report; a goods filter with a bracket is refused (Error carrying the member's text)
 // before anything runs.
-Query runReport(Session &session, const ReportDef &def, const ReportParams &params);
+ReportRun runReport(Session &session, const ReportDef &def, const ReportParams &params);
 
 } // namespace tavomi::reports

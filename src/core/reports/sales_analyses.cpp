@@ -12,7 +12,7 @@ using V = ValueKind;
 
 const QString kSalesFrom = QStringLiteral(" from 销售主 m join 销售子 l on l.单号=m.单号");
 
-// Sales lines of the panel's filters, whose amount satisfies the condition, per group.
+// Sales lines of the panel's filters whose amount satisfies the condition.
 Conditions salesLines(Session &s, const ReportParams &p, const QString &amountCondition)
 {
     Conditions c = billConditions(s, p);
@@ -21,69 +21,69 @@ Conditions salesLines(Session &s, const ReportParams &p, const QString &amountCo
     return c;
 }
 
-// Gross profit per group: amount, quantity, cost per the cost basis, profit and margin to
-// 3 decimals. With a customer the groups are per customer as well. The profit is rounded once,
-// within the groups, and the margin read from it. The weighted price belongs to the goods name,
-// one per name: grouping by it as well splits no group.
-Query grossProfit(Session &s, const ReportParams &p, bool perCustomer)
+// Gross profit per group (customer when per customer, goods name and code, recorded unit cost):
+// quantity, amount, cost per the cost basis, profit and margin to 3 decimals. The weighted price
+// belongs to the goods name, one per name: it splits no group.
+AnalysisSpec grossProfit(Session &s, const ReportParams &p, bool perCustomer)
 {
-    const Conditions c = salesLines(s, p, QStringLiteral("l.金额>0"));
-    const bool weighted = p.cost == CostBasis::Weighted;
-    const QString cost = costExpression(p, QStringLiteral("sum(l.数量)"), QStringLiteral("l.成本价"));
-    const QString profit = roundSql(s, QStringLiteral("sum(l.金额)-%1").arg(cost), 3);
-    const QString margin = roundSql(s, QStringLiteral("(x.毛利)*100/x.金额"), 3);
-    QString inner = QStringLiteral("l.品名 as 品名,l.编码 as 编码,sum(l.数量) as 数量,sum(l.金额) as 金额,%1 as 成本价,%2 as 毛利")
-                        .arg(cost, profit);
-    QString group = QStringLiteral("l.品名,l.编码,l.成本价") + (weighted ? QStringLiteral(",w.加权价") : QString());
-    QString outer = QStringLiteral("x.品名,x.编码,x.数量,x.金额,x.成本价,x.毛利");
-    if (perCustomer) {
-        inner.prepend(QStringLiteral("m.客户名称 as 客户名称,"));
-        group.prepend(QStringLiteral("m.客户名称,"));
-        outer.prepend(QStringLiteral("x.客户名称,"));
-    }
-    return {QStringLiteral("select %1,%2 from (select %3%4%5%6 group by %7) x%8")
-                .arg(outer, margin, inner, kSalesFrom, weightedJoin(p, QStringLiteral("l.品名")), c.where(), group, kGoodsExists),
-            c.values()};
+    AnalysisSpec a;
+    LineSource lines;
+    const QString customer = perCustomer ? QStringLiteral("m.客户名称,") : QString();
+    lines.lines = linesOf(customer + QStringLiteral("l.品名,l.编码,l.成本价,l.数量,l.金额"), kSalesFrom,
+                          salesLines(s, p, QStringLiteral("l.金额>0")));
+    const int name = perCustomer ? 1 : 0, code = name + 1;
+    lines.texts = code + 1;
+    lines.numberKey = true;
+    lines.into = {0, 1};
+    lines.codeKey = code;
+    a.sources = {lines};
+    if (perCustomer)
+        a.columns << rule::keyText(0);
+    const int amount = int(a.columns.size()) + 4; // after 品名, 编码, 单位, 数量
+    a.columns << rule::keyText(name) << rule::keyText(code) << rule::goodsUnit(code) << rule::sum(0) << rule::sum(1)
+              << costRule(p, 0, name) << profitRule(amount, amount + 1) << marginRule(amount + 2, amount);
+    a.weightedPrices = p.cost == CostBasis::Weighted;
+    return a;
 }
 
-Query promotionCost(Session &s, const ReportParams &p)
+AnalysisSpec promotionCost(Session &s, const ReportParams &p)
 {
-    const Conditions c = salesLines(s, p, kFreeLines);
-    return {QStringLiteral("select x.客户名称,x.编码,x.品名,x.数量,%1 from "
-                           "(select m.客户名称 as 客户名称,l.品名 as 品名,l.编码 as 编码,l.成本价 as 单位成本,sum(l.数量) as 数量%2%3 "
-                           "group by m.客户名称,l.品名,l.编码,l.成本价) x%4")
-                .arg(costExpression(p, QStringLiteral("x.数量"), QStringLiteral("x.单位成本")), kSalesFrom, c.where(),
-                     weightedJoin(p, QStringLiteral("x.品名")) + kGoodsExists),
-            c.values()};
+    AnalysisSpec a;
+    LineSource lines;
+    lines.lines = linesOf(QStringLiteral("m.客户名称,l.品名,l.编码,l.成本价,l.数量"), kSalesFrom, salesLines(s, p, kFreeLines));
+    lines.texts = 3;
+    lines.numberKey = true;
+    lines.into = {0};
+    lines.codeKey = 2;
+    a.sources = {lines};
+    a.columns = {rule::keyText(0), rule::keyText(2), rule::keyText(1), rule::goodsUnit(2), rule::sum(0), costRule(p, 0, 1)};
+    a.weightedPrices = p.cost == CostBasis::Weighted;
+    return a;
 }
 
 // Rows start from the customer's sales; returns and give-aways of the same customer and goods
 // in the range are added beside them.
-Query customerSummary(Session &s, const ReportParams &p)
+AnalysisSpec customerSummary(Session &s, const ReportParams &p)
 {
-    const PartnerSummary d{QStringLiteral("m.客户名称"), QStringLiteral("客户名称"), kSalesFrom,
-                           QStringLiteral(" from 销售退货主 m join 销售退货子 l on l.单号=m.单号"), QStringLiteral("销售数量"),
-                           QStringLiteral("销售金额")};
+    const PartnerSummary d{QStringLiteral("m.客户名称"), kSalesFrom, QStringLiteral(" from 销售退货主 m join 销售退货子 l on l.单号=m.单号")};
     return partnerSummary(s, d, salesLines(s, p, QStringLiteral("l.金额>0")), p);
 }
 
-Query salespersonSales(Session &s, const ReportParams &p)
+// The sales per customer and goods; beside them, for the chart, the amounts per 业务员.
+AnalysisSpec salespersonSales(Session &s, const ReportParams &p)
 {
-    const Conditions c = salesLines(s, p, QStringLiteral("l.金额>0"));
-    return {QStringLiteral("select x.客户名称,x.品名,x.编码,x.数量,x.金额 from "
-                           "(select m.客户名称 as 客户名称,l.品名 as 品名,l.编码 as 编码,sum(l.数量) as 数量,sum(l.金额) as 金额%1%2 "
-                           "group by m.客户名称,l.品名,l.编码) x%3")
-                .arg(kSalesFrom, c.where(), kGoodsExists),
-            c.values()};
-}
-
-// The chart of the salespeople: the same sales per 业务员.
-Query perSalesperson(Session &s, const ReportParams &p)
-{
-    const Conditions c = salesLines(s, p, QStringLiteral("l.金额>0"));
-    return {QStringLiteral("select m.业务员,sum(l.金额)%1%2 and l.编码 in (select 编码 from 商品) group by m.业务员")
-                .arg(kSalesFrom, c.where()),
-            c.values()};
+    AnalysisSpec a;
+    LineSource lines;
+    lines.lines = linesOf(QStringLiteral("m.客户名称,l.品名,l.编码,l.数量,l.金额,m.业务员"), kSalesFrom,
+                          salesLines(s, p, QStringLiteral("l.金额>0")));
+    lines.texts = 3;
+    lines.into = {0, 1};
+    lines.codeKey = 2;
+    a.sources = {lines};
+    a.columns = {rule::keyText(0), rule::keyText(1), rule::keyText(2), rule::goodsUnit(2), rule::sum(0), rule::sum(1)};
+    a.sideCategory = QStringLiteral("业务员");
+    a.sideSlots = {1};
+    return a;
 }
 
 const ReportColumn kUnit{QStringLiteral("单位"), QStringLiteral("小单位")};
@@ -131,8 +131,7 @@ QList<ReportDef> salesAnalyses()
     byCustomer.bracketText = kFuzzyGoodsText;
     byCustomer.bracketTitle = kFuzzyGoodsTitle;
     byCustomer.columns = profitColumns(true);
-    byCustomer.build = keptIn(QStringLiteral("tmp_spjytj"), byCustomer.columns,
-                              [](Session &s, const ReportParams &p) { return grossProfit(s, p, true); });
+    byCustomer.analysis = [](Session &s, const ReportParams &p) { return grossProfit(s, p, true); };
     byCustomer.chart = profitChart(QStringLiteral("客户名称"), QStringLiteral("客户毛利与毛利率（前20位）"));
     out << byCustomer;
 
@@ -143,8 +142,7 @@ QList<ReportDef> salesAnalyses()
     byGoods.bracketText = kFuzzyGoodsText;
     byGoods.bracketTitle = kFuzzyGoodsTitle;
     byGoods.columns = profitColumns(false);
-    byGoods.build = keptIn(QStringLiteral("tmp_spxshs"), byGoods.columns,
-                           [](Session &s, const ReportParams &p) { return grossProfit(s, p, false); });
+    byGoods.analysis = [](Session &s, const ReportParams &p) { return grossProfit(s, p, false); };
     byGoods.chart = profitChart(QStringLiteral("品名"), QStringLiteral("商品毛利与毛利率（前20位）"));
     out << byGoods;
 
@@ -161,7 +159,7 @@ QList<ReportDef> salesAnalyses()
                          kUnit,
                          {QStringLiteral("数量"), QStringLiteral("促销数量[最小单位统计]"), V::Number, true},
                          {QStringLiteral("成本价"), QStringLiteral("促销成本金额"), V::Amount, true}};
-    promotion.build = keptIn(QStringLiteral("tmp_spcxqk"), promotion.columns, promotionCost);
+    promotion.analysis = promotionCost;
     promotion.chart.title = QStringLiteral("促销成本金额（前20位商品）");
     promotion.chart.category = QStringLiteral("品名");
     promotion.chart.bars = {{QStringLiteral("成本价"), QStringLiteral("促销成本金额")}};
@@ -183,7 +181,7 @@ QList<ReportDef> salesAnalyses()
                        {QStringLiteral("退货数量"), QStringLiteral("退货数量[最小单位统计]"), V::Number, true},
                        {QStringLiteral("退货金额"), QStringLiteral("退货金额"), V::Amount, true},
                        {QStringLiteral("赠送数量"), QStringLiteral("赠送促销数量"), V::Number, false, true}};
-    summary.build = keptIn(QStringLiteral("tmp_khxshzb"), summary.columns, customerSummary);
+    summary.analysis = customerSummary;
     summary.chart.title = QStringLiteral("客户销售与退货金额（前20位）");
     summary.chart.category = QStringLiteral("客户名称");
     summary.chart.bars = {{QStringLiteral("销售金额"), QStringLiteral("销售金额")}, {QStringLiteral("退货金额"), QStringLiteral("退货金额")}};
@@ -201,12 +199,12 @@ QList<ReportDef> salesAnalyses()
                            kUnit,
                            {QStringLiteral("数量"), QStringLiteral("销售数量[最小单位统计]"), V::Number, true},
                            {QStringLiteral("金额"), QStringLiteral("销售金额"), V::Amount, true}};
-    salespeople.build = keptIn(QStringLiteral("tmp_ywy_yj"), salespeople.columns, salespersonSales);
+    salespeople.analysis = salespersonSales;
     salespeople.chart.title = QStringLiteral("业务员销售金额");
     salespeople.chart.category = QStringLiteral("业务员");
     salespeople.chart.bars = {{QStringLiteral("金额"), QStringLiteral("销售金额")}};
     salespeople.chart.top = 0;
-    salespeople.chart.build = perSalesperson;
+    salespeople.chart.side = true;
     out << salespeople;
     return out;
 }

@@ -58,7 +58,7 @@ void fetchRestBeforeWrites(QSqlQueryModel *model)
 {
     PendingReads::add(model, [model] {
         // Pages hold no result open between them.
-        if (const auto *grid = qobject_cast<DataGridModel *>(model); grid && grid->paged())
+        if (const auto *grid = qobject_cast<DataGridModel *>(model); grid && (grid->paged() || grid->source()))
             return;
         while (model->canFetchMore())
             model->fetchMore();
@@ -88,6 +88,16 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
 {
     const int c = index.column();
     const GridFormat format = c < m_columns.size() ? m_columns.at(c).format : GridFormat::Text;
+    if (m_source) {
+        const int column = sourceColumn(c);
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0) {
+            const QVariant value = m_source->value(sourceRow(index.row()), column);
+            return role == Qt::DisplayRole ? QVariant(formatGridValue(value, format)) : value;
+        }
+        if (role == Qt::TextAlignmentRole && isNumeric(format))
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    }
     if (role == Qt::DisplayRole) {
         const QVariant value = m_pages ? rowRecord(index.row()).value(c) : QSqlQueryModel::data(index, Qt::DisplayRole);
         return formatGridValue(value, format);
@@ -108,13 +118,57 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
 void DataGridModel::showQuery(QSqlQuery &&query)
 {
     m_pages.reset();
+    m_source.reset();
     setQuery(std::move(query));
+}
+
+namespace {
+// Rows of a kept result made known to the view at a time: its header and scroll bar never
+// walk a million rows the user does not scroll to.
+constexpr int kSourceChunk = 2000;
+} // namespace
+
+void DataGridModel::showSource(std::shared_ptr<const GridSource> source)
+{
+    QSqlQueryModel::clear();
+    beginResetModel();
+    m_pages.reset();
+    m_source = std::move(source);
+    m_sourceOrder.clear();
+    m_sourceShown = m_source ? std::min(m_source->rows(), kSourceChunk) : 0;
+    endResetModel();
+}
+
+void DataGridModel::sortSource(const QString &field, Qt::SortOrder order)
+{
+    if (!m_source)
+        return;
+    const int column = m_source->column(field);
+    if (column < 0)
+        return;
+    beginResetModel();
+    m_sourceOrder = m_source->order(column, order == Qt::AscendingOrder);
+    endResetModel();
+}
+
+int DataGridModel::sourceColumn(int column) const
+{
+    return m_source && column >= 0 && column < m_columns.size() ? m_source->column(m_columns.at(column).field) : -1;
+}
+
+QVariant DataGridModel::sourceValue(int row, const QString &field) const
+{
+    if (!m_source || row < 0 || row >= m_source->rows())
+        return QVariant();
+    const int column = m_source->column(field);
+    return column < 0 ? QVariant() : m_source->value(sourceRow(row), column);
 }
 
 void DataGridModel::showPages(const QString &sql, const QVariantList &values)
 {
     QSqlQueryModel::clear();
     beginResetModel();
+    m_source.reset();
     m_pages = Pages{sql, values, {}, 0, false};
     try {
         m_pages->rows = nextPage();
@@ -145,6 +199,9 @@ void DataGridModel::clear()
 {
     beginResetModel();
     m_pages.reset();
+    m_source.reset();
+    m_sourceOrder.clear();
+    m_sourceShown = 0;
     endResetModel();
     QSqlQueryModel::clear();
 }
@@ -158,6 +215,8 @@ QSqlRecord DataGridModel::rowRecord(int row) const
 
 int DataGridModel::rowCount(const QModelIndex &parent) const
 {
+    if (m_source)
+        return parent.isValid() ? 0 : m_sourceShown;
     if (!m_pages)
         return QSqlQueryModel::rowCount(parent);
     return parent.isValid() ? 0 : int(m_pages->rows.size());
@@ -165,6 +224,8 @@ int DataGridModel::rowCount(const QModelIndex &parent) const
 
 int DataGridModel::columnCount(const QModelIndex &parent) const
 {
+    if (m_source)
+        return parent.isValid() ? 0 : int(m_columns.size());
     if (!m_pages)
         return QSqlQueryModel::columnCount(parent);
     return parent.isValid() ? 0 : m_pages->columns;
@@ -172,6 +233,8 @@ int DataGridModel::columnCount(const QModelIndex &parent) const
 
 bool DataGridModel::canFetchMore(const QModelIndex &parent) const
 {
+    if (m_source)
+        return !parent.isValid() && m_sourceShown < m_source->rows();
     if (!m_pages)
         return QSqlQueryModel::canFetchMore(parent);
     return !parent.isValid() && !m_pages->atEnd;
@@ -179,6 +242,15 @@ bool DataGridModel::canFetchMore(const QModelIndex &parent) const
 
 void DataGridModel::fetchMore(const QModelIndex &parent)
 {
+    if (m_source) {
+        if (parent.isValid() || m_sourceShown >= m_source->rows())
+            return;
+        const int more = std::min(m_source->rows() - m_sourceShown, std::max(kSourceChunk, m_sourceShown));
+        beginInsertRows(QModelIndex(), m_sourceShown, m_sourceShown + more - 1);
+        m_sourceShown += more;
+        endInsertRows();
+        return;
+    }
     if (!m_pages) {
         QSqlQueryModel::fetchMore(parent);
         return;
@@ -264,8 +336,17 @@ void DataGrid::setRowColors(RowColoring hook)
     m_model->setRowColors(std::move(hook));
 }
 
+void DataGrid::setSource(std::shared_ptr<const GridSource> source)
+{
+    m_sql.clear();
+    m_values.clear();
+    m_source = std::move(source);
+    refresh();
+}
+
 void DataGrid::setQuery(const QString &sql, const QVariantList &values, RowOrder order)
 {
+    m_source.reset();
     m_sql = sql;
     m_values = values;
     m_order = order;
@@ -285,6 +366,21 @@ QString DataGrid::orderedSql() const
 
 void DataGrid::refresh()
 {
+    if (m_source) {
+        m_model->showSource(m_source);
+        if (!m_sortField.isEmpty())
+            m_model->sortSource(m_sortField, m_sortOrder);
+        applyColumnLayout();
+        m_totals.clear();
+        m_totalRows = m_source->rows();
+        for (const GridColumn &c : m_columns)
+            if (c.sum) {
+                const int column = m_source->column(c.field);
+                m_totals.insert(c.field, column < 0 ? 0.0 : m_source->total(column));
+            }
+        updateFooter();
+        return;
+    }
     if (m_sql.isEmpty() || m_columns.isEmpty())
         return;
     Session &s = Session::current();
@@ -303,11 +399,7 @@ void DataGrid::refresh()
             throw dbFailure(q.lastError(), sql);
         m_model->showQuery(std::move(q));
     }
-    for (int i = 0; i < m_columns.size(); ++i) {
-        m_view->setColumnHidden(i, !m_columns.at(i).visible);
-        if (m_columns.at(i).width > 0)
-            m_view->setColumnWidth(i, m_columns.at(i).width);
-    }
+    applyColumnLayout();
 
     // Totals over the whole result, not only the rows fetched so far.
     QStringList parts = {QStringLiteral("count(*)")};
@@ -328,9 +420,19 @@ void DataGrid::refresh()
     updateFooter();
 }
 
+void DataGrid::applyColumnLayout()
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        m_view->setColumnHidden(i, !m_columns.at(i).visible);
+        if (m_columns.at(i).width > 0)
+            m_view->setColumnWidth(i, m_columns.at(i).width);
+    }
+}
+
 void DataGrid::clear()
 {
     m_model->clear();
+    m_source.reset();
     m_sql.clear();
     m_values.clear();
     m_order = RowOrder::Unknown;
@@ -359,6 +461,10 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
     m_sortField = field;
     m_sortOrder = order;
     m_view->horizontalHeader()->setSortIndicator(section, order);
+    if (m_source) {
+        m_model->sortSource(field, order); // an index of the kept rows; the totals stay
+        return;
+    }
     refresh();
 }
 
@@ -369,6 +475,8 @@ int DataGrid::currentRow() const
 
 QVariant DataGrid::value(int row, const QString &field) const
 {
+    if (m_source)
+        return m_model->sourceValue(row, field);
     if (row < 0 || row >= m_model->rowCount())
         return QVariant();
     return m_model->rowRecord(row).value(field);
@@ -381,6 +489,24 @@ QVariant DataGrid::currentValue(const QString &field) const
 
 QString DataGrid::exportTo(const QString &path, const QString &sheetName) const
 {
+    if (m_source) {
+        QList<spreadsheet::SheetColumn> sheetColumns;
+        QStringList fields;
+        for (const GridColumn &c : m_columns)
+            if (c.visible) {
+                sheetColumns << sheetColumn(c.title, c.format);
+                fields << c.field;
+            }
+        int row = 0;
+        return spreadsheet::writeXlsx(path, sheetName, sheetColumns, [&](QVariantList &out) {
+            if (row >= m_source->rows())
+                return false;
+            for (const QString &f : fields)
+                out << m_model->sourceValue(row, f);
+            ++row;
+            return true;
+        });
+    }
     if (m_sql.isEmpty())
         return QStringLiteral("当前无数据可导出!");
     QList<spreadsheet::SheetColumn> sheetColumns;

@@ -10,8 +10,11 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QTableView;
@@ -52,6 +55,22 @@ enum class RowOrder {
     Repeatable,
 };
 
+// Rows kept in memory by whoever made them (an analysis's result), shown in place: the grid reads,
+// sorts, totals and exports them through this instead of running a statement.
+class GridSource
+{
+public:
+    virtual ~GridSource() = default;
+    virtual int rows() const = 0;
+    // The source's column of a grid field; -1 when it has none.
+    virtual int column(const QString &field) const = 0;
+    // A cell of a row in the source's own order; an invalid QVariant when empty.
+    virtual QVariant value(int row, int column) const = 0;
+    virtual double total(int column) const = 0;
+    // The rows in the order of one column; ties keep the source's order.
+    virtual std::vector<std::uint32_t> order(int column, bool ascending) const = 0;
+};
+
 // The rows of a grid: fetched from the database as the user scrolls, formatted per column.
 class DataGridModel : public QSqlQueryModel
 {
@@ -69,6 +88,13 @@ public:
     // own (limit and offset): no result stays open and the first rows come before the rest are
     // read. For a server that sends each result whole.
     void showPages(const QString &sql, const QVariantList &values);
+    // Shows rows kept in memory, the first screens at once and more as the user scrolls; sortBy
+    // reorders an index of the rows, not the rows.
+    void showSource(std::shared_ptr<const GridSource> source);
+    void sortSource(const QString &field, Qt::SortOrder order);
+    const GridSource *source() const { return m_source.get(); }
+    // A cell of a shown row of the source (in the shown order), unformatted.
+    QVariant sourceValue(int row, const QString &field) const;
     void clear() override;
     bool paged() const { return m_pages.has_value(); }
     QSqlRecord rowRecord(int row) const;
@@ -91,9 +117,15 @@ private:
     // long result to its end runs a handful of statements, not one per screen.
     QList<QSqlRecord> nextPage();
 
+    int sourceRow(int row) const { return m_sourceOrder.empty() ? row : int(m_sourceOrder[std::size_t(row)]); }
+    int sourceColumn(int column) const;
+
     QList<GridColumn> m_columns;
     RowColoring m_rowColors;
     std::optional<Pages> m_pages;
+    std::shared_ptr<const GridSource> m_source;
+    std::vector<std::uint32_t> m_sourceOrder; // empty: the source's own order
+    int m_sourceShown = 0;
 };
 
 // One grid for every list and report: lazy rows, title-click sort over its own columns,
@@ -110,6 +142,8 @@ public:
     // A select whose result carries the columns' fields; values are bound by position. A
     // statement of repeatable order is read a page at a time where the server would send it whole.
     void setQuery(const QString &sql, const QVariantList &values = {}, RowOrder order = RowOrder::Unknown);
+    // Rows kept in memory instead of a statement (same columns, sort and footer).
+    void setSource(std::shared_ptr<const GridSource> source);
     // Runs the query again (same filters and sort).
     void refresh();
     // Shows no rows and lets go of the last result.
@@ -144,10 +178,12 @@ Q_SIGNALS:
 private:
     QString orderedSql() const;
     void updateFooter();
+    void applyColumnLayout();
 
     QList<GridColumn> m_columns;
     QString m_sql;
     QVariantList m_values;
+    std::shared_ptr<const GridSource> m_source;
     RowOrder m_order = RowOrder::Unknown;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

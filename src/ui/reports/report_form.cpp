@@ -16,7 +16,7 @@
 #include "ui/reports/goods_quick_search.h"
 #include "ui/reports/report_chart.h"
 #include "ui/reports/report_print.h"
-#include "ui/masterdata/partner_picker.h"
+#include "ui/reports/result_source.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -382,7 +382,7 @@ void ReportForm::run()
             note.emplace(this, m_def.waitText);
         if (m_grid)
             m_grid->clear(); // let go of the last result before it is made again
-        const Query rows = runReport(s, m_def, params());
+        const ReportRun rows = runReport(s, m_def, params());
         if (m_def.output == ReportDef::Output::Preview) {
             note.reset();
             showPreview(rows);
@@ -397,13 +397,18 @@ void ReportForm::run()
     }
 }
 
-void ReportForm::showGridRows(const Query &rows)
+void ReportForm::showGridRows(const ReportRun &run)
 {
     const ReportParams p = params();
     m_grid->setColumns(gridColumns(m_def.columnsFor(p.detail)));
-    m_grid->setQuery(rows.sql, rows.values, rows.kept ? RowOrder::Repeatable : RowOrder::Unknown);
-    if (m_chart)
-        m_chart->setData(chartData(Session::current(), m_def, p, rows));
+    if (run.isAnalysis()) {
+        // The rows stay where the analysis added them up; the grid and the chart read them there.
+        m_grid->setSource(std::make_shared<ResultSource>(run.result));
+        if (m_chart)
+            m_chart->setData(chartData(m_def, *run.result));
+        return;
+    }
+    m_grid->setQuery(run.rows.sql, run.rows.values, run.rows.kept ? RowOrder::Repeatable : RowOrder::Unknown);
 }
 
 void ReportForm::showPreview(const Query &rows)

@@ -59,7 +59,7 @@ private:
     void connectReruns();
     void typeChanged();
     void choosePartner();
-    void showGridRows(const reports::Query &rows);
+    void showGridRows(const reports::ReportRun &run);
     void showPreview(const reports::Query &rows);
     bool refuseBrackets();
 
