@@ -72,6 +72,7 @@ private:
     bool saveSale();
     void memberTicked(bool on);
     void clearMember();
+    void showMember(const sales::Member &member);
     QString memberDiscountText() const;
     void addPicked(int row, const QString &text);
     void takeMultiplier();
@@ -98,6 +99,7 @@ private:
     QString m_summary;
     QString m_remark;
     QStringList m_held;
+    double m_memberShare = 1; // the share of the price the member on the screen pays
     bool m_inFocusCheck = false;
     QString m_snapshot; // the sale as loaded or saved, to tell whether it changed since
 
