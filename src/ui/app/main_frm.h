@@ -84,6 +84,8 @@ private:
     void registerControl(const QString &caption, QObject *control, bool available);
 
     void frontCounterSale();
+    // Whether the logged-in user may open an entry of the main window besides the counter.
+    bool mayUseMainWindow() const;
     void playHelpVideo();
     void startTool(const QString &key, const QStringList &candidates, const QString &toolName);
 
