@@ -136,6 +136,31 @@ protected:
     }
 };
 
+// Passes every message on to the test's script and notes what the scan box held when it showed.
+class ScanBoxAtMessage : public Messages
+{
+public:
+    ScanBoxAtMessage(QWidget &form, ScriptedMessages &script)
+        : m_box(form.findChild<QLineEdit *>(QStringLiteral("Txminput")))
+        , m_script(script)
+    {
+        Messages::install(this);
+    }
+    ~ScanBoxAtMessage() override { Messages::install(&m_script); }
+    void show(MessageKind kind, const QString &caption, const QString &text) override
+    {
+        texts << m_box->text();
+        m_script.show(kind, caption, text);
+    }
+    bool ask(const QString &caption, const QString &text, Default enter) override { return m_script.ask(caption, text, enter); }
+
+    QStringList texts;
+
+private:
+    QLineEdit *m_box;
+    ScriptedMessages &m_script;
+};
+
 } // namespace
 
 TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
@@ -164,9 +189,15 @@ TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
     EXPECT_EQ(cell(*f, 1, BillGrid::Quantity), QStringLiteral("3"));
     EXPECT_EQ(f->totalText(), QStringLiteral("21"));
 
-    scan(*f, QStringLiteral("9999"));
+    {
+        // What the cashier sees while the message is up: the rejected code is gone already.
+        ScanBoxAtMessage seen(*f, messages());
+        scan(*f, QStringLiteral("9999"));
+        EXPECT_EQ(seen.texts, QStringList{QString()});
+    }
     EXPECT_EQ(messages().lastText(), QStringLiteral("此商品条形码还未登记!"));
     EXPECT_EQ(field(*f, "Txminput"), QString());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Txminput"));
 
     // The first line turned into 件 (unit key 1): a scan of its goods starts a line in 瓶 again.
     f->posGrid()->moveTo(0, BillGrid::Unit);

@@ -713,6 +713,9 @@ void Tfrm_sell_pos::scan(const QString &text)
         Messages::warning(e.message());
     }
     if (!goods) {
+        // The rejected code goes at once, so that the box is empty for the next scan even while
+        // the message is still up.
+        m_scan->clear();
         Messages::plain(QStringLiteral("此商品条形码还未登记!"));
         focusScan();
         return;
