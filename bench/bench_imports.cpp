@@ -1,7 +1,9 @@
 // Spreadsheet imports. Run: build/bench/bench_imports
 //
 // 100,000 goods from one .xlsx into a company with 20 warehouses (each goods gets 22 zero stock
-// rows), and 5,000 customers. The floor is the same goods rows written by bare prepared
+// rows), 5,000 customers, and 50,000 / 100,000 / 200,000 customers to show that the time grows
+// with the rows, not with their square (every row's existence check is an index lookup); the
+// floor of those is the same customer rows written by bare prepared inserts. The floor is the same goods rows written by bare prepared
 // inserts (bulkGoods: what the goods service writes, without any check), in the same run. The
 // peak memory of an import is the process's peak resident size, reset just before it.
 
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -81,6 +84,24 @@ Workbooks &workbooks()
 {
     static Workbooks w;
     return w;
+}
+
+// A customer workbook of n rows, written once per size.
+QString customerWorkbook(int n)
+{
+    static QHash<int, QString> files;
+    auto it = files.find(n);
+    if (it != files.end())
+        return *it;
+    const QString path = QDir(workbooks().dir.path()).filePath(QStringLiteral("客户%1.xlsx").arg(n));
+    Workbooks::write(path, {"公司名", "地址", "电话", "期初应收"}, n, [](lxw_worksheet *s, int r, int i) {
+        worksheet_write_string(s, r, 0, bench::customerName(i).toUtf8().constData(), nullptr);
+        worksheet_write_string(s, r, 1, QStringLiteral("人民路%1号").arg(i + 1).toUtf8().constData(), nullptr);
+        worksheet_write_number(s, r, 2, 13800000000.0 + i, nullptr);
+        worksheet_write_number(s, r, 3, i % 7 * 100.5, nullptr);
+    });
+    files.insert(n, path);
+    return path;
 }
 
 // A fresh company with its warehouses and a category.
@@ -195,6 +216,51 @@ static void BM_ImportCustomersXlsx(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ImportCustomersXlsx)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// Customers by the hundred thousand: 50,000, 100,000 and 200,000 rows (rows_per_s stays the same
+// when the import is linear).
+static void BM_ImportManyCustomersXlsx(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QString file = customerWorkbook(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto company = std::make_unique<Company>(0);
+        std::unique_ptr<imports::ImportRule> rule = imports::makeImportRule(QStringLiteral("Tfrm_khpump"));
+        state.ResumeTiming();
+        const imports::ImportResult r = importFile(company->session, *rule, file,
+                                                   {QStringLiteral("公司名"), QStringLiteral("地址"), QStringLiteral("电话"),
+                                                    QStringLiteral("期初应收")});
+        state.PauseTiming();
+        if (r.imported != n)
+            state.SkipWithError("not every customer was imported");
+        company.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ImportManyCustomersXlsx)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+// The floor of the customer imports: the same rows by one prepared insert each, one transaction.
+static void BM_BulkCustomersFloor(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto company = std::make_unique<Company>(0);
+        state.ResumeTiming();
+        TransactionGuard tx(company->session);
+        for (int i = 0; i < n; ++i)
+            company->session.executeCached(QStringLiteral("insert into 客户(编码,性质,公司名,电话一,负责人,所处街区) values(?,?,?,?,?,?)"),
+                                           {QStringLiteral("KH%1").arg(i), QStringLiteral("售价"), bench::customerName(i),
+                                            QStringLiteral("人民路%1号").arg(i + 1), QString::number(13800000000LL + i), i % 7 * 100.5});
+        tx.commit();
+        state.PauseTiming();
+        company.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BulkCustomersFloor)->Arg(200000)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 int main(int argc, char **argv)
 {

@@ -65,7 +65,33 @@ TEST_F(SessionTest, ErrorsCarryTheDriverText)
         db().run(QStringLiteral("select nothing from 不存在的表"));
         FAIL() << "no error";
     } catch (const DbError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("不存在的表"))) << e.message().toStdString();
+        // A sentence naming the table and the database's reason; never the statement itself.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("读取「不存在的表」没有完成"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("原因："))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("select"))) << e.message().toStdString();
+    }
+}
+
+// What a user reads of a failed statement: the table it wrote or read in a sentence, the
+// database's reason on the second line, and never the statement.
+TEST(DbFailureTextTest, NamesTheTableAndGivesTheReason)
+{
+    const struct
+    {
+        const char *sql;
+        const char *first;
+    } cases[] = {
+        {"insert into 现金明细表(帐户,金额) values(?,?)", "写入「现金明细表」没有完成，这次操作的修改都已撤销。"},
+        {"update \"库存\" set 数量=数量+? where 编码=?", "修改「库存」没有完成，这次操作的修改都已撤销。"},
+        {"delete from 销售子 where 单号=?", "删除「销售子」的记录没有完成，这次操作的修改都已撤销。"},
+        {"select 单号,售价 from 库存调拨子 where 单号=?", "读取「库存调拨子」没有完成。"},
+        {"vacuum", "数据库操作没有完成。"},
+    };
+    for (const auto &c : cases) {
+        const QStringList lines = dbFailureText(QStringLiteral("no such column: 售价"), QString::fromUtf8(c.sql)).split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << c.sql;
+        EXPECT_EQ(lines.at(0), QString::fromUtf8(c.first));
+        EXPECT_EQ(lines.at(1), QStringLiteral("原因：no such column: 售价"));
     }
 }
 

@@ -84,6 +84,7 @@ TEST_F(ReceiptFormTest, EnterWalksTheLineAndSpaceCopiesTheCodeAbove)
     EXPECT_EQ(f->grid()->currentColumn(), int(Col::Quantity));
     type(*f, QStringLiteral("3x.5.")); // letters and a second point are not taken
     EXPECT_EQ(QApplication::focusWidget()->property("text").toString(), QStringLiteral("3.5"));
+    EXPECT_EQ(messages().lastText(), QStringLiteral("[件数]只能输入数字和一个小数点!"));
     key(*f, Qt::Key_Enter); // warehouse: the picker takes the keys
     EXPECT_EQ(f->grid()->currentColumn(), int(Col::Warehouse));
     auto *picker = f->findChild<QListWidget *>(QStringLiteral("Panel10"));

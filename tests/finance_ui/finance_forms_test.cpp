@@ -308,12 +308,12 @@ TEST_F(FinanceFormsTest, PartnerPickersFillThePartnerBoxOnly)
         {
             CashDeskDialog desk(f);
             desk.show();
-            messages().shown.clear();
+            messages().clear();
             EXPECT_EQ(pickThroughPicker(&desk, side.partner), side.pickerCaption);
             EXPECT_EQ(box(&desk, "Edit4"), side.partner);
             EXPECT_EQ(box(&desk, "Edit3"), QStringLiteral("系统操作员")); // 经手人
             EXPECT_EQ(desk.table()->rowCount(), side.openItems);
-            EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
         }
         {
             ManualItemDialog dialog(f, QString());

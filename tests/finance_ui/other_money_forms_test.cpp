@@ -139,6 +139,8 @@ TEST_F(OtherMoneyFormsTest, ListAuditUnauditModifyDelete)
 // where print and export are off.
 TEST_F(OtherMoneyFormsTest, QueryDetailAndSummary)
 {
+    // The test's program folder holds no templates: the plain layout prints and says so.
+    messages().expect(QStringLiteral("不存在，已按默认格式打印"));
     OtherMoney money(db(), otherIncome());
     OtherMoneyRecord r;
     r.date = QStringLiteral("2026-03-15");
@@ -186,5 +188,5 @@ TEST_F(OtherMoneyFormsTest, PartnerButtonsFillTheCustomerBox)
     EXPECT_FALSE(test::pickThroughPicker(supplier, QStringLiteral("永辉批发")).isEmpty());
     EXPECT_EQ(dialog.edit(QStringLiteral("Edit4"))->text(), QStringLiteral("永辉批发"));
     EXPECT_TRUE(dialog.edit(QStringLiteral("Edit1"))->text().isEmpty());
-    EXPECT_TRUE(messages().shown.isEmpty());
+    EXPECT_TRUE(messages().shown().isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "masterdata/category_service.h"
 #include "spreadsheet/sheet_reader.h"
+#include "support/hostile_workbook.h"
 #include "support/test_db.h"
 #include "support/workbook_fixture.h"
 #include "ui/app/form_registry.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -262,4 +264,127 @@ TEST_F(ImportWizardTest, StaffFromAGb18030TextFile)
     EXPECT_EQ(form.rowCount(), 2);
     EXPECT_EQ(db().scalar(S("select 客服代号||'|'||手机||'|'||学历 from 业务员 where 业务员姓名='李四'")).toString(),
               S("LS|13900000000|"));
+}
+
+// Hostile files through the wizard: zip bombs are refused with a message and the wizard stays
+// on its workbook step, ready for another file; a text file saved with 16,384 columns shows its
+// filled columns; an .xlsx saved under .xls opens as what it is.
+TEST_F(ImportWizardTest, HostileFilesAreRefusedOrReadAndTheWizardStays)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>公司名</t></is></c></row>";
+    const QByteArray tail = "</sheetData></worksheet>";
+    const qint64 gib3 = qint64(3) << 30;
+    const QString bombCell = m_dir.filePath(S("bomb-cell.xlsx"));
+    writeHostileXlsx(bombCell, {{}, head + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>", QByteArray(1 << 16, 'A'), gib3 >> 16,
+                                "</t></is></c></row>" + tail});
+    const QString bombString = m_dir.filePath(S("bomb-string.xlsx"));
+    writeHostileXlsx(bombString, {{}, head + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>" + tail},
+                     {{}, "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>", QByteArray(1 << 16, 'B'),
+                      gib3 >> 16, "</t></si></sst>"});
+    const QString emptyRows = m_dir.filePath(S("empty-rows.xlsx"));
+    writeHostileXlsx(emptyRows, {{}, head, "<row/>", gib3 / 6, tail});
+    const QString wide = m_dir.filePath(S("wide.csv"));
+    {
+        QFile f(wide);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("公司名,电话" + QByteArray(16382, ',') + "\r\n华联超市,8800" + QByteArray(16382, ',') + "\r\n");
+    }
+    const QString renamed = m_dir.filePath(S("客户.xls"));
+    writeXlsxFixture(m_dir.filePath(S("real.xlsx")), {{S("客户"), {{S("公司名")}, {S("东方商行")}}}});
+    ASSERT_TRUE(QFile::copy(m_dir.filePath(S("real.xlsx")), renamed));
+
+    Tfrm_khzl form;
+    bool ran = false;
+    whenOpen([&](ImportWizard &w) {
+        ran = true;
+        click(w, S("下一步>>"));
+        ASSERT_EQ(w.step(), 2);
+        struct Case
+        {
+            QString file;
+            QString refusal;   // the start of the warning; empty when the file is read
+        };
+        const Case cases[] = {
+            {bombCell, S("打开文件出错!")},
+            {bombString, S("打开excel 表出错")},
+            {emptyRows, S("打开文件出错!")},
+            {wide, QString()},
+            {renamed, QString()},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.file.toStdString());
+            messages().clear();
+            useFile(c.file);
+            click(w, S("打开Excel 文件..."));
+            EXPECT_EQ(w.step(), 2);
+            EXPECT_TRUE(w.isVisible());
+            if (c.refusal.isEmpty()) {
+                EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
+                EXPECT_EQ(w.sheetGrid()->rowCount(), 1);
+                EXPECT_LE(w.sheetGrid()->columnCount(), 2);
+            } else {
+                ASSERT_EQ(messages().shown().size(), 1);
+                EXPECT_EQ(messages().shown().at(0).kind, MessageKind::Warning);
+                EXPECT_TRUE(messages().lastText().startsWith(c.refusal)) << messages().lastText().toStdString();
+            }
+        }
+        // The last file read is the one the wizard goes on with.
+        click(w, S("下一步>>"));
+        ASSERT_EQ(w.step(), 3);
+        click(w, S("确定导入"));
+    });
+    QTest::mouseClick(form.button(S("导入")), Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(db().scalar(S("select count(*) from 客户 where 公司名=?"), {S("东方商行")}).toInt(), 1);
+}
+
+// A long sheet is read on a worker thread with a window that counts the rows; "取消" there stops
+// the read and leaves the wizard as it was, without a message. Read to its end, the sheet shows
+// its first rows and says how many it has.
+TEST_F(ImportWizardTest, ALongReadShowsItsProgressAndCanBeCancelled)
+{
+    const QString longSheet = m_dir.filePath(S("long.xlsx"));
+    writeHostileXlsx(longSheet, {{},
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row><c t=\"inlineStr\"><is><t>公司名</t></is></c></row>",
+                                 "<row><c t=\"inlineStr\"><is><t>同名客户</t></is></c></row>", 300'000, "</sheetData></worksheet>"});
+    Tfrm_khzl form;
+    bool ran = false;
+    whenOpen([&](ImportWizard &w) {
+        ran = true;
+        click(w, S("下一步>>"));
+        int looks = 0;
+        int seen = 0;
+        w.setReadObserver([&](QProgressDialog *progress, int rowsRead) {
+            ++looks;
+            EXPECT_EQ(progress->windowModality(), Qt::ApplicationModal);
+            if (rowsRead > 0) {   // the sheet is being read (not the workbook opened)
+                seen = rowsRead;
+                progress->cancel();
+            }
+        });
+        useFile(longSheet);
+        click(w, S("打开Excel 文件..."));
+        EXPECT_GE(looks, 1);
+        EXPECT_GT(seen, 0);
+        EXPECT_LT(seen, 300'000);
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
+        EXPECT_EQ(w.sheetGrid()->rowCount(), 0);
+        EXPECT_EQ(w.step(), 2);
+
+        w.setReadObserver({});
+        click(w, S("打开Excel 文件..."));
+        EXPECT_EQ(w.sheetGrid()->rowCount(), 200);
+        const QLabel *info = w.findChild<QLabel *>(S("SheetInfo"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->text(), S("工作表有300000行资料(第一行是列名),这里显示前200行"));
+        click(w, S("下一步>>"));
+        EXPECT_EQ(w.step(), 3);
+        EXPECT_EQ(w.previewGrid()->rowCount(), 200);
+    });
+    QTest::mouseClick(form.button(S("导入")), Qt::LeftButton);
+    ASSERT_TRUE(ran);
 }

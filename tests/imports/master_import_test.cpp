@@ -8,6 +8,9 @@
 #include "imports/member_imports.h"
 #include "support/test_db.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 using namespace tavomi;
 using namespace tavomi::imports;
 using tavomi::test::DbTest;
@@ -138,6 +141,34 @@ TEST_F(ImportEngineTest, NullsOfStoredRowsBecomeEmpty)
     EXPECT_EQ(count(S("客户"), S("联系人 is null or 电话一 is null or 银行账号 is null")), 0);
     EXPECT_EQ(count(S("客户"), S("联系人=''")), 2);
     EXPECT_EQ(value(S("select 性质 from 客户 where 编码='LK'")), S("售价"));
+}
+
+// Every lookup of a partner by code, by code and name, or by name is answered from an index on
+// both engines (without one, importing 200,000 customers grew quadratically). The planner is told
+// to avoid a full scan where it can: it still takes one when no index fits.
+TEST_F(ImportEngineTest, PartnerLookupsUseAnIndex)
+{
+    const QStringList lookups = {
+        S("select 1 from 客户 where 编码='KH' and 公司名='客户'"),
+        S("select 1 from 客户 where 编码='KH'"),
+        S("select 编码 from 客户 where 公司名='客户'"),
+        S("select 1 from 供应商 where 编码='GYS' and 公司名='供应商'"),
+        S("select 编码 from 供应商 where 公司名='供应商'"),
+        S("select 1 from 业务员 where 客服代号='YWY' and 业务员姓名='业务员'"),
+        S("select 客服代号 from 业务员 where 业务员姓名='业务员'"),
+    };
+    if (test::usingPostgres())
+        db().execute(S("set enable_seqscan=off"));
+    for (const QString &sql : lookups) {
+        SCOPED_TRACE(sql.toStdString());
+        QSqlQuery plan = db().run((test::usingPostgres() ? S("explain ") : S("explain query plan ")) + sql);
+        QString text;
+        while (plan.next())
+            text += plan.value(plan.record().count() - 1).toString() + QLatin1Char('\n');
+        EXPECT_TRUE(text.contains(S("index"), Qt::CaseInsensitive)) << text.toStdString();
+    }
+    if (test::usingPostgres())
+        db().execute(S("reset enable_seqscan"));
 }
 
 class GoodsImportTest : public ImportEngineTest

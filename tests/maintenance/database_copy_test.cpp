@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <sys/stat.h>
 
 using namespace tavomi;
 using namespace tavomi::maintenance;
@@ -204,6 +209,162 @@ TEST_F(DatabaseCopyTest, ServerRestoreRefusedWhileOthersAreConnected)
         EXPECT_EQ(company(), QStringLiteral("当前的公司"));
         EXPECT_FALSE(QFileInfo::exists(copier->restoreKeptFile()));
     }
+    EXPECT_TRUE(restoreError(backup).isEmpty());
+    EXPECT_EQ(company(), QStringLiteral("备份时的公司"));
+}
+
+// A restore checks the backup's shape, not only the names of three tables: a system table that
+// lacks columns, or a backup in which nobody could log in, is refused and nothing changes.
+TEST_F(DatabaseCopyTest, RefusesABackupOfTheWrongShape)
+{
+    const QString good = file(QStringLiteral("好"));
+    copier->backup(good);
+    const QVariant password = db().scalar(QStringLiteral("select 密码 from 权限密码 where 工号=?"), {kAdminWorkNumber});
+    struct Case
+    {
+        const char *what;
+        QStringList spoil;   // statements that make the database of the backup
+        QStringList mend;    // and those that undo them afterwards
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a log without its work-number column", {QStringLiteral("alter table 日志 drop column 工号")},
+         {QStringLiteral("alter table 日志 add column 工号 text")}, QStringLiteral("日志表缺少列:工号")},
+        {"no counters", {QStringLiteral("drop table 参数")}, {}, QStringLiteral("没有参数表")},
+        {"nobody with a password", {QStringLiteral("update 权限密码 set 密码=null")},
+         {QStringLiteral("update 权限密码 set 密码=?")}, QStringLiteral("没有可以登录的用户")},
+    };
+    setCompany(QStringLiteral("当前的公司"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &sql : c.spoil)
+            db().execute(sql);
+        const QString spoiled = file(QString::fromUtf8(c.what));
+        copier->backup(spoiled);
+        for (const QString &sql : c.mend)
+            db().execute(sql, sql.contains(QLatin1Char('?')) ? QVariantList{password} : QVariantList{});
+        schema::ensure(db());
+        const QString error = restoreError(spoiled);
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_EQ(company(), QStringLiteral("当前的公司"));
+        EXPECT_FALSE(QFileInfo::exists(copier->restoreKeptFile()));
+    }
+    EXPECT_TRUE(restoreError(good).isEmpty());
+    EXPECT_EQ(company(), QStringLiteral("备份时的公司"));
+}
+
+// The file of the report: tables named 权限密码, 商品 and 日志 and nothing else.
+TEST_F(DatabaseCopyTest, RefusesAFileWithOnlyTheTableNames)
+{
+    if (test::usingPostgres())
+        GTEST_SKIP() << "an SQLite file made by hand";
+    const QString bare = file(QStringLiteral("空壳"));
+    {
+        QSqlDatabase handMade = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hand-made"));
+        handMade.setDatabaseName(bare);
+        ASSERT_TRUE(handMade.open());
+        for (const char *table : {"权限密码", "商品", "日志"})
+            QSqlQuery(handMade).exec(QStringLiteral("create table %1(x text)").arg(QString::fromUtf8(table)));
+        handMade.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("hand-made"));
+    const QString error = restoreError(bare);
+    EXPECT_TRUE(error.contains(QStringLiteral("缺少列"))) << error.toStdString();
+    EXPECT_EQ(company(), QStringLiteral("备份时的公司"));
+}
+
+// A restore killed part way leaves its temporary copy; the next start removes it, but never the
+// one a running copy is still writing, nor other files.
+TEST_F(DatabaseCopyTest, StaleRestoreCopiesAreRemoved)
+{
+    auto touch = [this](const QString &name) {
+        QFile f(QDir(folder()).filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("page");
+        return f.fileName();
+    };
+    const QString stale = touch(QStringLiteral("REZE.db.before-restore.Ab12Cd.tmp"));
+    const QString staleServer = touch(QStringLiteral("tavomi.before-restore.dump.Xy34Zw.tmp"));
+    const QString running = touch(QStringLiteral("REZE.db.before-restore.Ef56Gh.tmp"));
+    const QString kept = touch(QStringLiteral("REZE.db.before-restore"));
+    const QString other = touch(QStringLiteral("备份.db.Ij78Kl.tmp"));
+    QLockFile writer(running + QStringLiteral(".lock"));
+    ASSERT_TRUE(writer.tryLock(0));
+    EXPECT_EQ(removeStaleRestoreFiles(folder()), 2);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(staleServer));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+// Backups and the kept copy are files the user saved: their mode follows the umask.
+TEST_F(DatabaseCopyTest, CopiesFollowTheUmask)
+{
+    const mode_t saved = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(027)}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        const QString backup = file(QStringLiteral("备份%1").arg(mask));
+        copier->backup(backup);
+        copier->restore(backup);
+        for (const QString &f : {backup, copier->restoreKeptFile()}) {
+            struct stat st = {};
+            ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << f.toStdString();
+        }
+    }
+    ::umask(saved);
+}
+
+// A copy stopped from its progress window ("取消") leaves the database as it was.
+TEST_F(DatabaseCopyTest, AStoppedRestoreChangesNothing)
+{
+    const QString backup = file(QStringLiteral("备份"));
+    copier->backup(backup);
+    setCompany(QStringLiteral("当前的公司"));
+    try {
+        copier->restore(backup, [](const QString &step, qint64, qint64) {
+            if (step == QStringLiteral("正在还原数据库…"))
+                throw Error(QStringLiteral("已取消"));
+        });
+        ADD_FAILURE() << "the restore went on";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("已取消"));
+    }
+    EXPECT_EQ(company(), QStringLiteral("当前的公司"));
+    addGoods(QStringLiteral("G2"), QStringLiteral("螺母"));   // the session works on
+    EXPECT_TRUE(restoreError(backup).isEmpty());
+    EXPECT_EQ(company(), QStringLiteral("备份时的公司"));
+}
+
+// On a server, another client's open transaction (a report tool, psql) would make the restore
+// wait without end: it gives up after the lock timeout with a message, and nothing changes.
+TEST_F(DatabaseCopyTest, ServerRestoreGivesUpBehindAnOpenTransaction)
+{
+    if (!test::usingPostgres())
+        GTEST_SKIP() << "a server database";
+    const QString backup = file(QStringLiteral("备份"));
+    copier->backup(backup);
+    setCompany(QStringLiteral("当前的公司"));
+    const QString here = db().scalar(QStringLiteral("select current_schema()")).toString();
+    {
+        // A client of its own, outside the program (it takes no workstation claim).
+        QSqlDatabase client = QSqlDatabase::cloneDatabase(db().database(), QStringLiteral("other-client"));
+        ASSERT_TRUE(client.open());
+        ASSERT_TRUE(client.transaction());
+        QSqlQuery hold(client);
+        ASSERT_TRUE(hold.exec(QStringLiteral("select count(*) from %1.商品").arg(db().quoteName(here))));
+        while (hold.next()) {
+        }
+        copier->setLockTimeout(1000);
+        const QString error = restoreError(backup);
+        EXPECT_TRUE(error.contains(QStringLiteral("等了 1 秒"))) << error.toStdString();
+        EXPECT_EQ(company(), QStringLiteral("当前的公司"));
+        client.rollback();
+        client.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-client"));
     EXPECT_TRUE(restoreError(backup).isEmpty());
     EXPECT_EQ(company(), QStringLiteral("备份时的公司"));
 }

@@ -61,18 +61,24 @@ TEST_F(OperationLogTest, QueryFindsWorkNumbersThatContainTheChoice)
     EXPECT_EQ(logWorkNumbers(db()), (QStringList{QStringLiteral("0001")}));
 }
 
-// The delete panel's default period (30 to 10 days ago) with one work number and one category:
-// only those rows go; 101 and 010 keep theirs, and so do the other category and the last ten days.
-TEST_F(OperationLogTest, DeleteTakesTheExactWorkNumber)
+// The delete panel's default period (30 to 10 days ago) with one work number and one category
+// removes what the list shows for the same choices (01 finds 101 and 010 too) and says how many;
+// the other category and the last ten days stay.
+TEST_F(OperationLogTest, DeleteTakesTheRowsTheListShows)
 {
     const LogFilter f{QStringLiteral("2026-02-13"), QStringLiteral("2026-03-05"), QStringLiteral("01"), QStringLiteral("重要")};
-    EXPECT_EQ(deleteLogRows(db(), f), 1);
-    EXPECT_EQ(count(QStringLiteral("日志")), 23);
-    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("工号='01' and 日期='2026-02-23'")), 1);
-    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("工号='101' and 日期='2026-02-23'")), 2);
+    db().execute(QStringLiteral("insert into 日志(日期,时间,操作电脑名,操作员,操作内容,性质,工号) values('2026-02-23','10:00:00','本地计算机','某人','x','重要','0A01')"));
+    QStringList shown = listed(f);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("01"), QStringLiteral("010"), QStringLiteral("0A01"), QStringLiteral("101")}));
+    EXPECT_EQ(deleteLogRows(db(), f), int(shown.size()));
+    EXPECT_TRUE(listed(f).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("日志")), 21);
+    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("工号='01' and 日期='2026-02-23'")), 1);   // 一般 stays
+    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("工号='02' and 日期='2026-02-23'")), 2);
 
     // 全部 takes every work number and category of the period.
-    EXPECT_EQ(deleteLogRows(db(), {f.from, f.to, kAllChoice, kAllChoice}), 7);
+    EXPECT_EQ(deleteLogRows(db(), {f.from, f.to, kAllChoice, kAllChoice}), 5);
     EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("日期='2026-02-23'")), 0);
     EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("日期='2026-03-10'")), 8);
 

@@ -88,9 +88,10 @@ TEST_F(MaintenanceFormsTest, BackupAndRestoreWindow)
     EXPECT_EQ(messages().lastText(), QStringLiteral("请选择正确的文件路径!"));
     choose(junk);
     form.browse();
-    messages().answer(true);
     click(form.runButton());
+    // The file is refused before anyone is asked to replace the database with it.
     EXPECT_TRUE(messages().lastText().startsWith(QStringLiteral("数据还原失败!\n"))) << messages().lastText().toStdString();
+    EXPECT_TRUE(messages().asked.isEmpty());
     EXPECT_EQ(form.result(), 0);
     EXPECT_EQ(count(QStringLiteral("商品")), 2);
 
@@ -146,11 +147,12 @@ TEST_F(MaintenanceFormsTest, InitializationOptionsFollowEachOther)
 TEST_F(MaintenanceFormsTest, InitializationAsksTwiceAndLogsACancel)
 {
     db().execute(QStringLiteral("insert into 进货主(单号,审核标志) values('J1',0)"));
+    messages().expect(QStringLiteral("警告：此功能将会使您的进、销、存 数据全部删除"));
     {
         Tfrm_syscsh form;
         messages().answer(false);
         form.initialize();
-        EXPECT_EQ(messages().shown.first().text.left(14), QStringLiteral("  警告：此功能将会使您的进"));
+        EXPECT_EQ(messages().shown().first().text.left(14), QStringLiteral("  警告：此功能将会使您的进"));
         EXPECT_EQ(messages().asked, QStringList{QStringLiteral("慎重:请确认是否要初始化系统？？？")});
         EXPECT_EQ(messages().askedDefaults.last(), Messages::Default::No);
         EXPECT_EQ(count(QStringLiteral("进货主")), 1);
@@ -213,8 +215,9 @@ TEST_F(MaintenanceFormsTest, LogQueryAndDeletePanel)
     EXPECT_EQ(form.deleteToEdit()->date(), QDate(2026, 3, 5));
     form.deleteWorkNumberCombo()->setCurrentText(QStringLiteral("01"));
     form.deleteRows();
-    EXPECT_EQ(messages().lastText(), QStringLiteral("删除日志成功!"));
+    // 01 takes the rows of 101 too, as the list shows them; the rows after the period stay.
+    EXPECT_EQ(messages().lastText(), QStringLiteral("删除日志成功!共删除2条日志。"));
     EXPECT_TRUE(form.deletePanel()->isHidden());
-    EXPECT_EQ(form.grid()->totalRows(), 3); // the grid's query ran again
-    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("工号='101'")), 2);
+    EXPECT_EQ(form.grid()->totalRows(), 2); // the grid's query ran again
+    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("工号='101'")), 1);
 }

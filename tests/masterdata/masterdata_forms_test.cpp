@@ -233,7 +233,7 @@ TEST_F(GoodsListTest, AddingACategoryNeedsTheGoodsRight)
     for (const QString &user : {QStringLiteral("0002"), QString(kAdminWorkNumber)}) {
         SCOPED_TRACE(user.toStdString());
         loginAs(user);
-        messages().shown.clear();
+        messages().clear();
         Tfrm_spzl f;
         QString opened;
         QTimer::singleShot(0, &f, [&opened] {

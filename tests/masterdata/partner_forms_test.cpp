@@ -314,8 +314,10 @@ TEST_F(PickerTest, CallersMustNameTheirBoxes)
                 d->reject();
             }
         });
-        messages().shown.clear();
+        messages().clear();
+        test::ExpectedWarning logged(QStringLiteral("opened without its target boxes"));
         ASSERT_TRUE(FormRegistry::open(QStringLiteral("Tfrm_check_khzl"), &caller, targets));
+        EXPECT_EQ(logged.count(), 1);
         EXPECT_FALSE(opened);
         EXPECT_EQ(messages().lastText(), kPickerTargetsMissing);
         QCoreApplication::processEvents();
@@ -527,7 +529,7 @@ TEST_F(MemberTest, BrowserModeHandsTheCardOverOnlyForTheFrontCounter)
                 f->reject();
         });
         ASSERT_TRUE(FormRegistry::open(QStringLiteral("Tfrm_hyxx"), &counter, c.arguments));
-        EXPECT_TRUE(messages().shown.isEmpty());
+        EXPECT_TRUE(messages().shown().isEmpty());
         EXPECT_EQ(openAfterDoubleClick, !c.closesWithCard);
         EXPECT_EQ(card->text(), c.closesWithCard ? clickedCard : QString());
         if (c.closesWithCard) {

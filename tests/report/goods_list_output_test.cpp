@@ -14,6 +14,8 @@ using GoodsListOutputTest = DbTest;
 
 TEST_F(GoodsListOutputTest, ExportsAndPrintsTheCurrentList)
 {
+    // The test's program folder holds no templates: the plain layout prints and says so.
+    messages().expect(QStringLiteral("不存在，已按默认格式打印"));
     addGoods(QStringLiteral("B01"), QStringLiteral("瓜子"), 1.5, 3);
     addGoods(QStringLiteral("007"), QStringLiteral("花生"), 2, 4);
     Tfrm_spzl form;

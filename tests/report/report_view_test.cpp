@@ -1,3 +1,4 @@
+#include "support/strict_messages.h"
 #include "common/messages.h"
 #include "common/program_folder.h"
 #include "reports/report_def.h"
@@ -84,11 +85,12 @@ protected:
     }
     void TearDown() override
     {
+        test::failOnUnnoticedMessages(m_messages);
         Messages::install(nullptr);
         ProgramFolder::setOverride(QString());
     }
     QTemporaryDir m_dir;
-    ScriptedMessages m_messages;
+    test::RecordedMessages m_messages;
     QStringList m_templates;
 };
 
@@ -142,7 +144,7 @@ TEST_F(ReportViewTest, MissingTemplateFallsBackAndSaysSo)
     ShowReportFile(nullptr, QStringLiteral("zcfrf/no_such_report.frf"), billData(1));
     setReportPreviewHook(nullptr);
     EXPECT_TRUE(seen.contains(QStringLiteral("商品1")));
-    ASSERT_EQ(m_messages.shown.size(), 1);
+    ASSERT_EQ(m_messages.shown().size(), 1);
     EXPECT_TRUE(m_messages.lastText().contains(QStringLiteral("no_such_report.frf")));
 }
 

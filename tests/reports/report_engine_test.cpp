@@ -229,6 +229,20 @@ TEST_F(ReportEngineTest, OrderReportComparesOrderedWithDelivered)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(QStringLiteral("完成数量")).toString(), QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(number(rows[0], "完成金额"), 0);
+
+    // Several goods on the orders: every one is listed and the totals are theirs (PostgreSQL lost
+    // all but the first row when the rows were written back while the result was being read).
+    post(6, docs::BillKind::PurchaseOrder,
+         bill(QStringLiteral("GYS2"), QStringLiteral("供应商乙"),
+              {line(QStringLiteral("B01"), 3, 5, QStringLiteral("一号仓")), line(QStringLiteral("B02"), 4, 5, QStringLiteral("A"))}));
+    p.goods.clear();
+    p.detail = false;
+    rows = reportMaps(db(), report("Tfrm_report_cgddgl"), p);
+    ASSERT_EQ(rows.size(), 3);
+    double ordered = 0;
+    for (const QVariantMap &r : rows)
+        ordered += number(r, "金额合计");
+    EXPECT_DOUBLE_EQ(ordered, 600 + 15 + 20);
 }
 
 // Movements of every kind side by side; kinds without movement stay empty, the unaudited

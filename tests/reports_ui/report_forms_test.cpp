@@ -113,7 +113,7 @@ TEST_F(ReportFormsTest, LineReportPreviewsThroughItsTemplate)
     EXPECT_EQ(m_title, QStringLiteral("商品明细销售报表"));
     EXPECT_EQ(m_pages, 1);
     EXPECT_FALSE(m_firstPage.isNull());
-    EXPECT_TRUE(messages().shown.isEmpty()); // the template was there
+    EXPECT_TRUE(messages().shown().isEmpty()); // the template was there
     m_firstPage.save(QDir(folder()).filePath(QStringLiteral("sellmx.png")));
     if (!qEnvironmentVariableIsEmpty("TAVOMI_SHOTS"))
         m_firstPage.save(qEnvironmentVariable("TAVOMI_SHOTS") + QStringLiteral("/sellmx_page1.png"));
@@ -201,12 +201,12 @@ TEST_F(ReportFormsTest, GrossProfitAnalysisReRunsOnItsFilters)
 
     child<QLineEdit>(*form, "Edit1")->setText(QStringLiteral("[可乐]"));
     form->run();
-    EXPECT_EQ(messages().shown.last().caption, QStringLiteral("模糊汇总商品"));
+    EXPECT_EQ(messages().shown().last().caption, QStringLiteral("模糊汇总商品"));
     EXPECT_EQ(messages().lastText(), report("Tfrm_spjytj").bracketText);
 
     child<QLineEdit>(*form, "Edit1")->setText(QStringLiteral("无此商品"));
     form->run();
-    EXPECT_EQ(messages().shown.last().caption, QStringLiteral("客户销售毛利核算"));
+    EXPECT_EQ(messages().shown().last().caption, QStringLiteral("客户销售毛利核算"));
     EXPECT_EQ(messages().lastText(), QStringLiteral("没有找到符合此条件的记录!"));
 }
 

@@ -344,7 +344,7 @@ TEST_F(PosFormTest, TenderDialogCases)
             EXPECT_EQ(messages().lastText(), c.message);
         }
         if (c.account.isEmpty()) {
-            EXPECT_EQ(messages().shown.last().caption, QStringLiteral("收银"));
+            EXPECT_EQ(messages().shown().last().caption, QStringLiteral("收银"));
         }
     }
 
@@ -362,6 +362,8 @@ TEST_F(PosFormTest, TenderDialogCases)
 // Hold, recall, a cancelled tender, and the tender that books the sale and writes its receipt.
 TEST_F(PosFormTest, HoldRecallAndTender)
 {
+    // The test's program folder holds no templates: the plain layout prints and says so.
+    messages().expect(QStringLiteral("不存在，已按默认格式打印"));
     auto f = open();
     key(*f, Qt::Key_F8); // nothing entered: nothing is saved
     EXPECT_EQ(count(QStringLiteral("销售主")), 0);
@@ -621,11 +623,11 @@ TEST_F(PosFormTest, ReceiptPrinterTargets)
             QFile job(c.written);
             ASSERT_TRUE(job.open(QIODevice::ReadOnly));
             EXPECT_EQ(job.readAll(), QByteArray("\x1B\x40\x1C\x26", 4) + outputFile() + QByteArray("\x1B\x70\x00\x19\xFA\x1D\x56\x42\x00", 9));
-            EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
         } else {
-            ASSERT_FALSE(messages().shown.isEmpty());
+            ASSERT_FALSE(messages().shown().isEmpty());
             EXPECT_TRUE(messages().lastText().contains(c.message)) << messages().lastText().toStdString();
-            EXPECT_EQ(messages().shown.last().kind, MessageKind::Warning);
+            EXPECT_EQ(messages().shown().last().kind, MessageKind::Warning);
             EXPECT_NE(f->number(), number); // a new sale: the booked one is not offered again
             EXPECT_FALSE(f->isModifying());
         }

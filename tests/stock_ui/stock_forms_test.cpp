@@ -165,6 +165,8 @@ TEST_F(StockFormsTest, GoodsPickerTakesTheNameByKeyboard)
 // printed with its template, exported; each refresh writes its log row.
 TEST_F(StockFormsTest, AlarmWindow)
 {
+    // The test's program folder holds no templates: the plain layout prints and says so.
+    messages().expect(QStringLiteral("不存在，已按默认格式打印"));
     db().execute(QStringLiteral("update 商品 set 上限=10,下限=2"));
     setStock(QStringLiteral("库存"), QStringLiteral("G1"), 300);
     setStock(QStringLiteral("库存"), QStringLiteral("G2"), 30);
@@ -232,7 +234,7 @@ TEST_F(StockFormsTest, AdjustmentFromTheListAndTheDialog)
     QTest::keyClicks(dialog.quantityEdit(), QStringLiteral("7"));
     QTest::keyClick(dialog.quantityEdit(), Qt::Key_Return);
     EXPECT_EQ(messages().lastText(), kAdjustedText);
-    EXPECT_EQ(messages().shown.last().caption, QStringLiteral("修改库存"));
+    EXPECT_EQ(messages().shown().last().caption, QStringLiteral("修改库存"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("一号仓"), QStringLiteral("G1"), QStringLiteral("金额")), 14);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("库存"), QStringLiteral("G1")), 12);
@@ -251,5 +253,5 @@ TEST_F(StockFormsTest, WeightedRefreshWhileRowsAreStillRead)
     ASSERT_GT(form.grid()->totalRows(), 400);
     form.filterOption(StockFilter::All)->setChecked(true);
     EXPECT_GT(form.grid()->totalRows(), 400);
-    EXPECT_TRUE(messages().shown.isEmpty()) << messages().lastText().toStdString();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
 }

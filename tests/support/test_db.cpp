@@ -1,5 +1,7 @@
 #include "support/test_db.h"
 
+#include "support/strict_messages.h"
+
 #include "common/clock.h"
 #include "common/helpers.h"
 #include "common/identity.h"
@@ -86,6 +88,7 @@ void DbTest::SetUp()
 
 void DbTest::TearDown()
 {
+    failOnUnnoticedMessages(m_messages);
     Session::setCurrent(nullptr);
     m_db.reset();
     Messages::install(nullptr);

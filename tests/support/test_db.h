@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/session.h"
+#include "support/strict_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
 
     Session &db() { return m_db->session(); }
     TestDatabase &database() { return *m_db; }
-    ScriptedMessages &messages() { return m_messages; }
+    RecordedMessages &messages() { return m_messages; }
     QString folder() const { return m_folder.path(); }
 
     // Fixture rows, one line each.
@@ -61,7 +62,7 @@ protected:
 private:
     std::unique_ptr<TestDatabase> m_db;
     QTemporaryDir m_folder;
-    ScriptedMessages m_messages;
+    RecordedMessages m_messages;
 };
 
 } // namespace tavomi::test

@@ -1,22 +1,29 @@
 #include "common/messages.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 namespace tavomi {
 
 namespace {
 
+// Warnings and errors shown with no message window installed go to the log under this category,
+// the rest as information (the test support fails a test on the first kind).
+Q_LOGGING_CATEGORY(lcMessages, "tavomi.messages")
+
 // Used before the widget layer installs its own: writes to the log, answers No.
 class SilentMessages : public Messages
 {
 public:
-    void show(MessageKind, const QString &caption, const QString &text) override
+    void show(MessageKind kind, const QString &caption, const QString &text) override
     {
-        qWarning().noquote() << caption << text;
+        if (kind == MessageKind::Warning || kind == MessageKind::Error)
+            qCWarning(lcMessages).noquote() << caption << text;
+        else
+            qCInfo(lcMessages).noquote() << caption << text;
     }
     bool ask(const QString &caption, const QString &text, Default) override
     {
-        qWarning().noquote() << "question:" << caption << text;
+        qCInfo(lcMessages).noquote() << "question:" << caption << text;
         return false;
     }
 };

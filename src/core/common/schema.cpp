@@ -248,6 +248,15 @@ QList<Index> indexes()
     out.append({QStringLiteral("存取款表"), QStringLiteral("日期"), false});
     out.append({QStringLiteral("现金明细表"), QStringLiteral("编码"), false});
     out.append({QStringLiteral("现金明细表"), QStringLiteral("流水号"), false});
+
+    // Partners are found by code (with the name: two names can share their initials), and by
+    // name alone: the imports' existence check, the bills and the pickers.
+    out.append({QStringLiteral("客户"), QStringLiteral("编码,公司名"), false});
+    out.append({QStringLiteral("客户"), QStringLiteral("公司名"), false});
+    out.append({QStringLiteral("供应商"), QStringLiteral("编码,公司名"), false});
+    out.append({QStringLiteral("供应商"), QStringLiteral("公司名"), false});
+    out.append({QStringLiteral("业务员"), QStringLiteral("客服代号,业务员姓名"), false});
+    out.append({QStringLiteral("业务员"), QStringLiteral("业务员姓名"), false});
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include "common/statement.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QDir>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,13 +14,21 @@
 namespace tavomi {
 
 namespace {
+Q_LOGGING_CATEGORY(lcSql, "tavomi.sql")
+
 Session *g_current = nullptr;
 
+// The database's reason; the driver's own words (English) only when the database gave none.
 QString describe(const QSqlError &e)
 {
-    QString t = e.text().trimmed();
+    // PostgreSQL adds the statement's line and a caret under the fault: only the first line.
+    QString t = e.databaseText().trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (t.startsWith(QLatin1String("ERROR:")))
+        t = t.mid(6).trimmed();
     if (t.isEmpty())
-        t = e.databaseText().trimmed();
+        t = e.driverText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
     return t.isEmpty() ? QStringLiteral("数据库错误") : t;
 }
 
@@ -76,7 +86,35 @@ DbError::Kind dbErrorKind(const QString &code, const QString &text)
 
 DbError dbFailure(const QSqlError &e, const QString &sql)
 {
-    return DbError(sql.isEmpty() ? describe(e) : describe(e) + QStringLiteral("\n") + sql, classify(e));
+    // The statement goes to the log, not to the user.
+    if (!sql.isEmpty())
+        qCInfo(lcSql).noquote() << describe(e) << "|" << sql;
+    return DbError(dbFailureText(describe(e), sql), classify(e));
+}
+
+QString dbFailureText(const QString &reason, const QString &sql)
+{
+    static const QRegularExpression write(QStringLiteral("^\\s*(insert\\s+into|update|delete\\s+from)\\s+\"?([^\\s(\",]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression read(QStringLiteral("^\\s*(?:with|select)\\b.*?\\bfrom\\s+\"?([^\\s(\",]+)"),
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString what;
+    const QRegularExpressionMatch w = write.match(sql);
+    if (w.hasMatch()) {
+        const QString verb = w.captured(1).toLower().simplified();
+        const QString table = w.captured(2);
+        if (verb == QLatin1String("insert into"))
+            what = QStringLiteral("写入「%1」没有完成").arg(table);
+        else if (verb == QLatin1String("update"))
+            what = QStringLiteral("修改「%1」没有完成").arg(table);
+        else
+            what = QStringLiteral("删除「%1」的记录没有完成").arg(table);
+        what += QStringLiteral("，这次操作的修改都已撤销。");
+    } else {
+        const QRegularExpressionMatch r = read.match(sql);
+        what = r.hasMatch() ? QStringLiteral("读取「%1」没有完成。").arg(r.captured(1)) : QStringLiteral("数据库操作没有完成。");
+    }
+    return QStringLiteral("%1\n原因：%2").arg(what, reason);
 }
 
 qint64 companyLockKey(const QString &schema)

@@ -59,7 +59,8 @@ public:
         m_values = values;
         const int count = sqlite3_bind_parameter_count(m_stmt);
         if (count != m_values.size())
-            throw DbError(QStringLiteral("参数个数不符 (%1/%2)\n%3").arg(m_values.size()).arg(count).arg(m_sql));
+            throw DbError(dbFailureText(QStringLiteral("参数个数不符 (%1/%2)").arg(m_values.size()).arg(count), m_sql),
+                          DbError::Kind::Other);
         for (int i = 0; i < count; ++i) {
             const int rc = bind(i + 1, m_values.at(i));
             if (rc != SQLITE_OK)
@@ -198,8 +199,7 @@ private:
     DbError failure(int rc) const
     {
         const QString database = QString::fromUtf8(sqlite3_errmsg(m_db));
-        const QString text = database + QStringLiteral(" Unable to execute statement");
-        return DbError(text + QStringLiteral("\n") + m_sql, dbErrorKind(QString::number(rc & 0xff), text));
+        return DbError(dbFailureText(database, m_sql), dbErrorKind(QString::number(rc & 0xff), database));
     }
 
     sqlite3 *m_db;

@@ -10,6 +10,10 @@ class QSqlDatabase;
 
 namespace tavomi {
 
+// What the user reads of a failed statement: a sentence naming the table it wrote or read, and the
+// database's own reason on a second line; never the statement itself.
+QString dbFailureText(const QString &reason, const QString &sql);
+
 // A statement prepared once and run many times, one row of a bill after another. The session
 // keeps one per text (Session::statement) until the connection closes.
 //

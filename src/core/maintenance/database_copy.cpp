@@ -8,12 +8,16 @@
 #include "maintenance/database_copy_engines.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace tavomi::maintenance {
 
@@ -43,7 +47,77 @@ bool sameFile(const QString &a, const QString &b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+// The lock a copy holds while its temporary file is written: a later start tells a file that a
+// running copy still writes from one that a killed copy left.
+QString writerLockName(const QString &temporary)
+{
+    return temporary + QStringLiteral(".lock");
+}
+
+// The user's umask, read without changing it where the system tells it.
+mode_t userUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
 } // namespace
+
+QStringList systemTables()
+{
+    return {QStringLiteral("权限密码"), QStringLiteral("日志"), QStringLiteral("参数")};
+}
+
+void checkBackupShape(const BackupShape &shape)
+{
+    for (const QString &table : systemTables()) {
+        const auto it = shape.columns.constFind(table);
+        if (it == shape.columns.constEnd())
+            throw Error(QStringLiteral("所选文件不是本程序的数据库备份(没有%1表)!").arg(table));
+        QStringList missing;
+        for (const schema::Column &c : schema::findTable(table)->columns)
+            if (!it->contains(c.name, Qt::CaseInsensitive))
+                missing << c.name;
+        if (!missing.isEmpty())
+            throw Error(QStringLiteral("所选文件不是完整的本程序数据库备份(%1表缺少列:%2),不能还原!")
+                            .arg(table, missing.mid(0, 5).join(QStringLiteral("、")) + (missing.size() > 5 ? QStringLiteral("…") : QString())));
+    }
+    if (!shape.loginUser)
+        throw Error(QStringLiteral("所选备份中没有可以登录的用户(权限密码表中没有带工号和密码的用户),"
+                                   "还原后将无法登录,不能还原!"));
+}
+
+int removeStaleRestoreFiles(const QString &folder)
+{
+    int removed = 0;
+    QDirIterator it(folder, {QStringLiteral("*.before-restore*.tmp")}, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QLockFile lock(writerLockName(file));
+        // Only a writer that is gone makes its lock stale, however long a copy takes.
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        if (QFile::remove(file))
+            ++removed;
+        lock.unlock();
+    }
+    return removed;
+}
+
+void applyUserFileMode(const QString &file)
+{
+    const mode_t mode = 0666 & ~userUmask();
+    if (::chmod(QFile::encodeName(file).constData(), mode) != 0)
+        throw Error(QStringLiteral("无法设置文件 %1 的权限").arg(QDir::toNativeSeparators(file)));
+}
 
 QString withSuffix(const QString &path, const QString &suffix)
 {
@@ -95,14 +169,18 @@ void DatabaseCopier::writeCopy(const QString &target, const QString &step, const
         throw Error(QStringLiteral("目标文件夹 %1 不能写入：%2").arg(QDir::toNativeSeparators(folder), temporary.errorString()));
     const QString temporaryName = temporary.fileName();
     temporary.close();
-    if (progress)
-        progress(step, 0, 0);
+    QLockFile writing(writerLockName(temporaryName));
+    writing.tryLock(0);
     try {
+        if (progress)
+            progress(step, 0, 0);
         copyOut(temporaryName, [&](const QString &, qint64 done, qint64 total) {
             if (progress)
                 progress(step, done, total);
         });
         checkCopy(temporaryName);
+        // A backup is a file the user saved: readable as the user's other files are.
+        applyUserFileMode(temporaryName);
         temporary.setAutoRemove(false);
         replaceFile(temporaryName, info.absoluteFilePath());
     } catch (...) {
@@ -150,8 +228,13 @@ void DatabaseCopier::restore(const QString &file, const CopyProgress &progress)
         releaseDatabase();
         throw;
     }
-    if (progress)
-        progress(QStringLiteral("正在打开还原后的数据库…"), 0, 0);
+    // The restore is done: a stop asked for from here on comes too late to be honoured.
+    if (progress) {
+        try {
+            progress(QStringLiteral("正在打开还原后的数据库…"), 0, 0);
+        } catch (const Error &) {
+        }
+    }
     schema::ensure(m_session);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -12,8 +14,32 @@ class Session;
 namespace tavomi::maintenance {
 
 // What a long copy reports while it runs: the step ("正在备份数据库…") and how far it is;
-// total 0 when the end cannot be told.
+// total 0 when the end cannot be told. It may throw (Error) to stop the copy: the copy ends as a
+// failed one, with the target or the current database as they were.
 using CopyProgress = std::function<void(const QString &step, qint64 done, qint64 total)>;
+
+// What a backup holds of the system tables (权限密码, 日志, 参数), as each engine reads it from
+// the file: their columns, and whether a user can log in (a work number and a password, which may
+// be empty but not missing).
+struct BackupShape
+{
+    QHash<QString, QStringList> columns;   // a table missing from the backup is absent
+    bool loginUser = false;
+};
+// The tables a restored database must hold with every one of their columns.
+QStringList systemTables();
+// Refuses (Error naming what is wrong) a backup whose system tables lack a column, or in which
+// nobody could log in afterwards.
+void checkBackupShape(const BackupShape &shape);
+
+// Removes what a restore ended part way (the program killed, the power cut) left in the folder:
+// its temporary copies "*.before-restore*.tmp" that no running program is still writing.
+// Returns how many went.
+int removeStaleRestoreFiles(const QString &folder);
+
+// Gives a finished file the permissions of a file the user saves: read-write for whom the user's
+// umask lets, not only for the owner (temporary files are made private).
+void applyUserFileMode(const QString &file);
 
 // Copies of the company database to a file and back, while the program keeps running.
 // One implementation per engine: SQLite copies pages through its backup interface, PostgreSQL
@@ -42,6 +68,9 @@ public:
     void restore(const QString &file, const CopyProgress &progress = {});
     // Where restore keeps the database it replaced.
     virtual QString restoreKeptFile() const = 0;
+    // How long a restore waits for a table that another client holds (PostgreSQL) before it gives
+    // up with a message.
+    void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
 
 protected:
     explicit DatabaseCopier(Session &session)
@@ -62,6 +91,7 @@ protected:
     virtual void releaseDatabase() {}
 
     Session &m_session;
+    int m_lockTimeoutMs = 15000;
 
 private:
     void writeCopy(const QString &target, const QString &step, const CopyProgress &progress);

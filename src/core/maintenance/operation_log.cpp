@@ -21,38 +21,40 @@ bool isAll(const QString &choice)
 
 } // namespace
 
-QString logQuery(const Session &session, const LogFilter &filter, QVariantList *values)
+namespace {
+
+// The condition of the rows a filter takes, shared by the list and the delete so that the delete
+// removes exactly what the list showed for the same choices.
+QString filterWhere(const Session &session, const LogFilter &filter, QVariantList *values)
 {
-    QString sql = QStringLiteral("select 日期,时间,操作电脑名,操作内容,操作员,工号,性质,日期||' '||时间 as 排序 from 日志 "
-                                 "where 日期>=? and 日期<=?");
+    QString where = QStringLiteral(" where 日期>=? and 日期<=?");
     *values = {filter.from, filter.to};
     // A chosen work number finds every work number that contains it.
     if (!isAll(filter.workNumber)) {
-        sql += QStringLiteral(" and 工号 ") + likeOperator(session) + QStringLiteral(" ?") + likeEscapeFor(filter.workNumber);
+        where += QStringLiteral(" and 工号 ") + likeOperator(session) + QStringLiteral(" ?") + likeEscapeFor(filter.workNumber);
         *values << containsPattern(filter.workNumber);
     }
     if (!isAll(filter.category)) {
-        sql += QStringLiteral(" and 性质=?");
+        where += QStringLiteral(" and 性质=?");
         *values << filter.category;
     }
-    return sql;
+    return where;
+}
+
+} // namespace
+
+QString logQuery(const Session &session, const LogFilter &filter, QVariantList *values)
+{
+    return QStringLiteral("select 日期,时间,操作电脑名,操作内容,操作员,工号,性质,日期||' '||时间 as 排序 from 日志")
+        + filterWhere(session, filter, values);
 }
 
 int deleteLogRows(Session &session, const LogFilter &filter)
 {
     if (!hasRight(session, QStringLiteral("查看系统日志")))
         throw Error(kNoRightText);
-    QString sql = QStringLiteral("delete from 日志 where 日期>=? and 日期<=?");
-    QVariantList values = {filter.from, filter.to};
-    // Deleting the rows of user 01 leaves those of 101 and 010 alone.
-    if (!isAll(filter.workNumber)) {
-        sql += QStringLiteral(" and 工号=?");
-        values << filter.workNumber;
-    }
-    if (!isAll(filter.category)) {
-        sql += QStringLiteral(" and 性质=?");
-        values << filter.category;
-    }
+    QVariantList values;
+    const QString sql = QStringLiteral("delete from 日志") + filterWhere(session, filter, &values);
     return runCommand(session, [&] {
         TransactionGuard tx(session);
         const int n = session.execute(sql, values);

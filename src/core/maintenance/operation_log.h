@@ -28,8 +28,8 @@ struct LogFilter
 // (日期 and 时间 together, the list's order). Values to bind go to values.
 QString logQuery(const Session &session, const LogFilter &filter, QVariantList *values);
 
-// Deletes the rows of the period with exactly the chosen work number and category; returns how
-// many went. Needs the permission 查看系统日志.
+// Deletes the rows logQuery() lists for the same filter (work numbers that contain the chosen one
+// included); returns how many went. Needs the permission 查看系统日志.
 int deleteLogRows(Session &session, const LogFilter &filter);
 
 // Every 工号 of 权限密码 in work-number order.

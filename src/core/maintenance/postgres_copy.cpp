@@ -9,11 +9,13 @@
 #include "common/transaction.h"
 #include "maintenance/database_copy_engines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -83,6 +85,7 @@ public:
         for (const QString &needed : {QStringLiteral("权限密码"), QStringLiteral("商品"), QStringLiteral("日志")})
             if (!tables.contains(needed))
                 throw Error(QStringLiteral("所选文件不是本程序的数据库备份(没有%1表)!").arg(needed));
+        checkBackupShape(shapeOf(file, here, tables));
         int version = 0;
         if (tables.contains(QStringLiteral("tavomi_schema"))) {
             // The table's rows come out as a COPY block: one version per line up to "\.".
@@ -163,17 +166,41 @@ protected:
         m_session.clearCache();
         if (progress)
             progress(QStringLiteral("正在还原数据库…"), 0, 0);
-        runTool(QStringLiteral("pg_restore"),
-                {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                 QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--use-list=") + list.fileName(),
-                 QStringLiteral("--dbname=") + conninfo(), file},
-                QString(),
-                [&](const QString &, qint64 done, qint64 total) {
-                    if (progress)
-                        progress(QStringLiteral("正在还原数据库…"), done, total);
-                });
+        // Another client's open transaction on a table would make the restore wait for ever (the
+        // archive's own settings turn lock_timeout off): while it runs, a statement of the restore
+        // that has waited for a lock longer than the timeout is cancelled, and the restore, one
+        // transaction, gives up whole with a message.
+        const QString application = QStringLiteral("tavomi-restore-%1").arg(QCoreApplication::applicationPid());
+        bool gaveUp = false;
+        try {
+            runTool(QStringLiteral("pg_restore"),
+                    {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                     QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--use-list=") + list.fileName(),
+                     QStringLiteral("--dbname=") + conninfo(), file},
+                    QString(),
+                    [&](const QString &, qint64 done, qint64 total) {
+                        if (!gaveUp)
+                            gaveUp = cancelLongLockWait(application);
+                        if (!progress)
+                            return;
+                        try {
+                            progress(QStringLiteral("正在还原数据库…"), done, total);
+                        } catch (...) {
+                            // Stopped by the user: the tool ends, and its statement with it (one
+                            // waiting for a lock would otherwise stay in the queue).
+                            cancelStatements(application);
+                            throw;
+                        }
+                    },
+                    application);
+        } catch (const Error &) {
+            if (gaveUp)
+                throw Error(lockTimeoutText());
+            throw;
+        }
         // Tables the backup does not know (a warehouse opened after it) would linger with old rows.
         TransactionGuard tx(m_session);
+        m_session.scalar(QStringLiteral("select set_config('lock_timeout', ?, true)"), {QString::number(m_lockTimeoutMs)});
         for (const QString &table : before)
             if (!restored.contains(table))
                 m_session.execute(QStringLiteral("drop table if exists %1.%2").arg(m_session.quoteName(here), m_session.quoteName(table)));
@@ -182,6 +209,94 @@ protected:
     }
 
 private:
+    // The system tables' columns from the archive's table definitions, and whether 权限密码's rows
+    // (a COPY block) hold a user with a work number and a password.
+    BackupShape shapeOf(const QString &file, const QString &here, const QSet<QString> &tables) const
+    {
+        BackupShape shape;
+        QStringList arguments = {QStringLiteral("--schema-only"), QStringLiteral("--schema=") + here, QStringLiteral("--file=-")};
+        bool any = false;
+        for (const QString &table : systemTables()) {
+            if (tables.contains(table)) {
+                arguments << QStringLiteral("--table=") + table;
+                any = true;
+            }
+        }
+        if (!any)
+            return shape;
+        arguments << file;
+        QString current;
+        for (const QString &line : runTool(QStringLiteral("pg_restore"), arguments, QString(), {}).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("CREATE TABLE "))) {
+                const QString qualified = line.mid(13).section(QLatin1Char(' '), 0, 0);
+                current = unquoted(qualified.mid(qualified.lastIndexOf(QLatin1Char('.')) + 1));
+                shape.columns.insert(current, {});
+            } else if (!current.isEmpty() && line.startsWith(QLatin1Char(')'))) {
+                current.clear();
+            } else if (!current.isEmpty()) {
+                const QString item = line.trimmed();
+                if (!item.isEmpty() && !item.startsWith(QLatin1String("CONSTRAINT ")))
+                    shape.columns[current] << unquoted(firstName(item));
+            }
+        }
+        if (!tables.contains(QStringLiteral("权限密码")))
+            return shape;
+        const QString data = runTool(QStringLiteral("pg_restore"),
+                                     {QStringLiteral("--data-only"), QStringLiteral("--schema=") + here,
+                                      QStringLiteral("--table=权限密码"), QStringLiteral("--file=-"), file},
+                                     QString(), {});
+        int number = -1;
+        int password = -1;
+        bool inCopy = false;
+        for (const QString &line : data.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("COPY "))) {
+                // COPY s."权限密码" ("工号", "姓名", "密码", …) FROM stdin;
+                const qsizetype open = line.indexOf(QLatin1Char('('));
+                const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
+                QStringList columns;
+                for (const QString &c : line.mid(open + 1, close - open - 1).split(QLatin1Char(',')))
+                    columns << unquoted(c.trimmed());
+                number = int(columns.indexOf(QStringLiteral("工号")));
+                password = int(columns.indexOf(QStringLiteral("密码")));
+                inCopy = open > 0 && number >= 0 && password >= 0;
+            } else if (line == QLatin1String("\\.")) {
+                inCopy = false;
+            } else if (inCopy) {
+                const QStringList fields = line.split(QLatin1Char('\t'));
+                if (!fields.value(number).trimmed().isEmpty() && fields.value(number) != QLatin1String("\\N")
+                    && fields.size() > password && fields.at(password) != QLatin1String("\\N"))
+                    shape.loginUser = true;
+            }
+        }
+        return shape;
+    }
+
+    // The name at the start of a column definition: "工号" text → "工号", 数量 numeric → 数量.
+    static QString firstName(const QString &item)
+    {
+        if (!item.startsWith(QLatin1Char('"')))
+            return item.section(QLatin1Char(' '), 0, 0);
+        qsizetype i = 1;
+        while (i < item.size()) {
+            if (item.at(i) == QLatin1Char('"')) {
+                if (i + 1 < item.size() && item.at(i + 1) == QLatin1Char('"')) {
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        }
+        return item.left(i + 1);
+    }
+
+    static QString unquoted(QString name)
+    {
+        if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return name;
+    }
+
     QString schemaName() const { return m_session.scalar(QStringLiteral("select current_schema()")).toString(); }
 
     static QString quotedPattern(const QString &name)
@@ -240,9 +355,39 @@ private:
         return out;
     }
 
-    // Runs a client tool and returns what it wrote to stdout; throws with its error text when it fails.
+    // Cancels the statement of the tool named `application` that has waited for a lock longer
+    // than the timeout; true when it did.
+    bool cancelLongLockWait(const QString &application) const
+    {
+        const QVariant pid = m_session.scalar(
+            QStringLiteral("select a.pid from pg_stat_activity a join pg_locks l on l.pid=a.pid "
+                           "where a.application_name=? and not l.granted and l.waitstart < now() - make_interval(secs => ?) limit 1"),
+            {application, m_lockTimeoutMs / 1000.0});
+        if (pid.isNull())
+            return false;
+        m_session.scalar(QStringLiteral("select pg_cancel_backend(?)"), {pid});
+        return true;
+    }
+
+    void cancelStatements(const QString &application) const
+    {
+        QSqlQuery q = m_session.run(QStringLiteral("select pg_cancel_backend(pid) from pg_stat_activity where application_name=?"),
+                                    {application});
+        while (q.next()) {
+        }
+    }
+
+    QString lockTimeoutText() const
+    {
+        return QStringLiteral("另一个工作站或数据库工具正在使用数据库中的表,等了 %1 秒仍未结束,还原没有进行,当前数据库保持原样。"
+                              "请让其他工作站结束正在进行的操作(或退出本程序)后再还原。")
+            .arg(m_lockTimeoutMs / 1000);
+    }
+
+    // Runs a client tool and returns what it wrote to stdout; throws with its error text when it
+    // fails. A progress that throws (the user stopped the copy) ends the tool first.
     QString runTool(const QString &tool, const QStringList &arguments, const QString &growingFile,
-                    const CopyProgress &progress) const
+                    const CopyProgress &progress, const QString &application = QString()) const
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -250,6 +395,8 @@ private:
             env.insert(QStringLiteral("PGPASSWORD"), m_session.settings().password);
         env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
         env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+        if (!application.isEmpty())
+            env.insert(QStringLiteral("PGAPPNAME"), application);
         process.setProcessEnvironment(env);
         process.start(findTool(tool), arguments);
         if (!process.waitForStarted())
@@ -260,8 +407,14 @@ private:
         clock.start();
         while (!process.waitForFinished(100)) {
             out += process.readAllStandardOutput();
-            if (progress)
-                progress(QString(), growingFile.isEmpty() ? clock.elapsed() : QFileInfo(growingFile).size(), 0);
+            try {
+                if (progress)
+                    progress(QString(), growingFile.isEmpty() ? clock.elapsed() : QFileInfo(growingFile).size(), 0);
+            } catch (...) {
+                process.kill();
+                process.waitForFinished();
+                throw;
+            }
         }
         out += process.readAllStandardOutput();
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {

@@ -102,7 +102,13 @@ void copyPages(RawDatabase &destination, RawDatabase &source, const CopyProgress
             break;
         if (progress) {
             const int total = sqlite3_backup_pagecount(backup);
-            progress(QString(), total - sqlite3_backup_remaining(backup), total);
+            try {
+                progress(QString(), total - sqlite3_backup_remaining(backup), total);
+            } catch (...) {
+                // Stopped part way: the destination's write transaction is rolled back.
+                sqlite3_backup_finish(backup);
+                throw;
+            }
         }
     }
     const int finish = sqlite3_backup_finish(backup);
@@ -150,6 +156,15 @@ public:
         for (const QString &needed : {QStringLiteral("权限密码"), QStringLiteral("商品"), QStringLiteral("日志")})
             if (!tables.contains(needed))
                 throw Error(QStringLiteral("所选文件不是本程序的数据库(没有%1表)!").arg(needed));
+        // The system tables whole, and a user who can log in once the file is the database.
+        BackupShape shape;
+        for (const QString &table : systemTables())
+            if (tables.contains(table))
+                shape.columns.insert(table, db.column(QStringLiteral("select name from pragma_table_info('%1')").arg(table)));
+        const QStringList users = shape.columns.value(QStringLiteral("权限密码"));
+        if (users.contains(QStringLiteral("工号")) && users.contains(QStringLiteral("密码")))
+            shape.loginUser = db.value(QStringLiteral("select count(*) from 权限密码 where trim(工号)<>'' and 密码 is not null")).toInt() > 0;
+        checkBackupShape(shape);
         const int version = tables.contains(QStringLiteral("tavomi_schema"))
             ? db.value(QStringLiteral("select coalesce(max(version),0) from tavomi_schema")).toInt()
             : 0;
@@ -219,9 +234,14 @@ protected:
                 } else {
                     copyPages(live, source, [&](const QString &, qint64 done, qint64 total) { report(done, total); });
                 }
-                // Fold the new pages into the file now rather than at some later command.
-                if (progress)
-                    progress(QStringLiteral("正在写入数据库文件…"), 0, 0);
+                // Fold the new pages into the file now rather than at some later command. The
+                // restore is committed: a stop asked for now comes too late to be honoured.
+                if (progress) {
+                    try {
+                        progress(QStringLiteral("正在写入数据库文件…"), 0, 0);
+                    } catch (const Error &) {
+                    }
+                }
                 live.value(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             }
             if (!converted.isEmpty())

@@ -67,16 +67,23 @@ Query orderQuery(Session &s, const OrderMember &member, const ReportParams &p)
     const ResultTable table = resultTable(member.resultTable);
     TransactionGuard tx(s);
     table.reset(s);
-    QSqlQuery q = s.run(sql, values);
-    while (q.next()) {
-        const double size = q.value(7).toDouble();
-        const QString packing = q.value(8).toString(), units = q.value(9).toString();
-        const double quantity = q.value(3).toDouble();
-        const bool done = !q.value(5).isNull();
-        table.insert(s, {q.value(0), p.detail ? q.value(1) : QVariant(), q.value(2), packageTextFor(quantity, size, packing, units),
+    // Every row is read before the first is written back: the connection runs one statement at a
+    // time (PostgreSQL drops the rest of a result that another statement interrupts).
+    QList<QVariantList> rows;
+    {
+        QSqlQuery q = s.run(sql, values);
+        while (q.next()) {
+            const double size = q.value(7).toDouble();
+            const QString packing = q.value(8).toString(), units = q.value(9).toString();
+            const double quantity = q.value(3).toDouble();
+            const bool done = !q.value(5).isNull();
+            rows.append({q.value(0), p.detail ? q.value(1) : QVariant(), q.value(2), packageTextFor(quantity, size, packing, units),
                          q.value(4).toDouble(), done ? packageTextFor(q.value(5).toDouble(), size, packing, units) : QStringLiteral("0"),
                          done ? q.value(6).toDouble() : 0.0, size == 0 ? QVariant() : QVariant(quantity / size)});
+        }
     }
+    for (const QVariantList &row : rows)
+        table.insert(s, row);
     tx.commit();
     Query all = table.all();
     all.sql += QStringLiteral(" order by 编码,日期");

@@ -46,8 +46,18 @@ QString systemReason(int error)
         return QStringLiteral("设备没有连接或没有开机");
     case EIO:
         return QStringLiteral("设备读写出错(可能缺纸或机盖未合上)");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹,不是打印机设备");
+    case ENOTDIR:
+        return QStringLiteral("设备路径不对");
+    case EROFS:
+        return QStringLiteral("设备只能读不能写");
+    case ENOSPC:
+        return QStringLiteral("设备没有空间");
+    case ETIMEDOUT:
+        return QStringLiteral("打印机没有响应");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return QStringLiteral("系统错误(代码%1)").arg(error);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "spreadsheet/sheet_reader.h"
 
 #include "common/error.h"
+#include "spreadsheet/sheet_limits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,18 +63,17 @@ public:
         , m_lines(lines)
     {}
 
+    // A record is numbered by the line it starts on, as a text editor shows it (a quoted field
+    // may span lines). Trailing empty fields are dropped, as the workbook readers drop trailing
+    // empty cells: a row saved with a whole line of empty columns is its filled cells only.
     bool next(SheetRow &row) override
     {
         while (m_pos < m_text.size()) {
-            ++m_record;
+            const int line = m_line;
             QStringList cells = readRecord();
-            bool blank = true;
-            for (const QString &c : cells)
-                if (!c.isEmpty())
-                    blank = false;
-            if (blank)
+            if (cells.isEmpty())
                 continue;
-            row.number = m_record;
+            row.number = line;
             row.cells = std::move(cells);
             return true;
         }
@@ -87,6 +87,7 @@ private:
     QStringList readRecord()
     {
         QStringList cells;
+        int emptyRun = 0;   // empty fields not yet added: only added when a filled one follows
         QString field;
         bool quoted = false;
         bool wasQuoted = false;
@@ -94,6 +95,8 @@ private:
         while (m_pos < n) {
             const QChar c = m_text.at(m_pos++);
             if (quoted) {
+                if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !(m_pos < n && m_text.at(m_pos) == QLatin1Char('\n'))))
+                    ++m_line;
                 if (c == QLatin1Char('"')) {
                     if (m_pos < n && m_text.at(m_pos) == QLatin1Char('"')) {
                         field += c;
@@ -109,26 +112,42 @@ private:
             if (c == QLatin1Char('"') && !wasQuoted && field.isEmpty()) {
                 quoted = wasQuoted = true;
             } else if (c == m_separator) {
-                cells << field;
-                field.clear();
+                addField(cells, field, emptyRun);
                 wasQuoted = false;
             } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
                 if (c == QLatin1Char('\r') && m_pos < n && m_text.at(m_pos) == QLatin1Char('\n'))
                     ++m_pos;
+                ++m_line;
                 break;
             } else {
                 field += c;
             }
         }
-        cells << field;
+        addField(cells, field, emptyRun);
         return cells;
+    }
+
+    // Empty fields are counted and only written out before a filled one, so that a line of tens
+    // of thousands of separators costs nothing.
+    static void addField(QStringList &cells, QString &field, int &emptyRun)
+    {
+        if (field.isEmpty()) {
+            ++emptyRun;
+            return;
+        }
+        if (cells.size() + emptyRun >= kMaxSheetColumns)
+            throw Error(sheetTooLargeText());
+        for (; emptyRun > 0; --emptyRun)
+            cells << QString();
+        cells << field;
+        field.clear();
     }
 
     QString m_text;
     QChar m_separator;
     int m_lines = -1;
     qsizetype m_pos = 0;
-    int m_record = 0;
+    int m_line = 1;
 };
 
 class CsvWorkbook : public WorkbookReader

@@ -114,6 +114,14 @@ public:
         }
         unsigned int count = 0;
         freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
+        if (count == 0) {
+            // Every workbook has a sheet: the reader could not find them in this one (an older
+            // or unusual Excel format). Excel itself opens it and can save it anew.
+            freexl_close(m_handle);
+            m_handle = nullptr;
+            throw Error(QStringLiteral("无法读取这个 .xls 工作簿(读不出其中的工作表),"
+                                       "请用 Excel 打开它,另存为 .xlsx 格式后再导入"));
+        }
         for (unsigned int i = 0; i < count; ++i) {
             const char *name = nullptr;
             if (freexl_get_worksheet_name(m_handle, (unsigned short)i, &name) == FREEXL_OK && name)

@@ -236,7 +236,9 @@ QString writeXlsx(const QString &path, const QString &sheetName, const QList<She
     writer.finish(r - 1);
     const lxw_error err = workbook_close(book);
     if (err != LXW_NO_ERROR)
-        return QStringLiteral("导出失败：%1").arg(QString::fromUtf8(lxw_strerror(err)));
+        return err == LXW_ERROR_CREATING_XLSX_FILE || err == LXW_ERROR_CREATING_TMPFILE
+                   ? QStringLiteral("导出失败：不能写入这个文件(文件可能正被其他程序打开,或文件夹不能写入)")
+                   : QStringLiteral("导出失败(错误代码%1)").arg(int(err));
     if (truncated)
         return QStringLiteral("数据超过一个工作表的最大行数，只导出了前 %1 行。").arg(LXW_ROW_MAX - 1);
     return QString();

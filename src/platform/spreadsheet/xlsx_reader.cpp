@@ -1,11 +1,15 @@
 // Excel 2007 and later workbooks: a zip archive of XML parts, read with libzip and
 // QXmlStreamReader. The workbook part names the sheets, its relationships say where each sheet
 // lies; texts live in the shared-strings part (or inline in the cell); the styles part tells which
-// numbers are dates. Sheets are parsed while they are read, a chunk at a time.
+// numbers are dates. Sheets and the shared strings are parsed while they are read, a chunk at a
+// time. A few kilobytes of zip can inflate to gigabytes: every part is read under bounds (what a
+// cell and a string may hold, how long a run of text may grow, how large a part may inflate), so a
+// hostile file is refused with a message long before it can exhaust the memory.
 
 #include "spreadsheet/sheet_reader.h"
 
 #include "common/error.h"
+#include "spreadsheet/sheet_limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +20,27 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 namespace tavomi::spreadsheet {
 
 namespace {
 
 const QString kDamaged = QStringLiteral("文件已损坏或不是 Excel 2007 及以上版本的工作簿(.xlsx)");
+const QString kPartTooLarge = QStringLiteral("工作簿中的内容展开后过大(文件可能已损坏或被恶意构造),不能导入");
+
+// Bytes of XML between two '<': a cell of 32,767 characters written as character references takes
+// about 330 KB; anything longer is a text or an attribute no spreadsheet program writes.
+constexpr qint64 kMaxRunBytes = 1 << 20;
+// What one part may inflate to: a sheet of a million rows of ordinary width stays well below.
+constexpr qint64 kMaxPartBytes = qint64(1) << 30;
+// The small parts read whole (workbook, relationships, styles).
+constexpr qint64 kMaxSmallPartBytes = 64 << 20;
+// The shared-string table held for the cells: characters in all and number of strings.
+constexpr qsizetype kMaxSharedChars = 32 << 20;
+constexpr qsizetype kMaxSharedStrings = 16 << 20;
 
 class ZipArchive
 {
@@ -59,8 +79,13 @@ public:
         QByteArray out;
         char buffer[65536];
         zip_int64_t n = 0;
-        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
+        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) {
             out.append(buffer, qsizetype(n));
+            if (out.size() > kMaxSmallPartBytes) {
+                zip_fclose(f);
+                throw Error(kPartTooLarge);
+            }
+        }
         zip_fclose(f);
         if (n < 0)
             throw Error(kDamaged);
@@ -71,8 +96,10 @@ private:
     zip_t *m_zip = nullptr;
 };
 
-// A part read through the zip stream as the XML reader asks for more, so that a large sheet
-// never sits in memory whole.
+// A part read through the zip stream as the XML reader asks for more, so that a large part never
+// sits in memory whole. It refuses to go on (reports an error to the XML reader and remembers
+// why) once the part inflates beyond kMaxPartBytes or a run without '<' beyond kMaxRunBytes: the
+// XML reader keeps a text or a tag whole until it ends, and these bound what it can hold.
 class PartDevice : public QIODevice
 {
 public:
@@ -81,17 +108,45 @@ public:
     {
         if (!m_file)
             throw Error(kDamaged);
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~PartDevice() override { zip_fclose(m_file); }
     bool isSequential() const override { return true; }
+    // Why reading stopped early; empty while the part is within bounds.
+    const QString &refusal() const { return m_refusal; }
 
 protected:
-    qint64 readData(char *data, qint64 maxSize) override { return zip_fread(m_file, data, zip_uint64_t(maxSize)); }
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!m_refusal.isEmpty())
+            return -1;
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
+        if (n <= 0)
+            return n;
+        m_total += n;
+        const char *end = data + n;
+        for (const char *p = data; p < end;) {
+            const char *lt = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
+            if (!lt) {
+                m_run += end - p;
+                break;
+            }
+            m_run = 0;
+            p = lt + 1;
+        }
+        if (m_total > kMaxPartBytes || m_run > kMaxRunBytes) {
+            m_refusal = m_total > kMaxPartBytes ? kPartTooLarge : QStringLiteral("工作簿中有一段内容过长(文件可能已损坏或被恶意构造),不能导入");
+            return -1;
+        }
+        return n;
+    }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     zip_file_t *m_file;
+    qint64 m_total = 0;
+    qint64 m_run = 0;
+    QString m_refusal;
 };
 
 class PartStream
@@ -102,12 +157,17 @@ public:
         , m_xml(&m_device)
     {}
 
-    // The next token. Throws on broken or truncated XML.
+    // The next token. Throws on broken or truncated XML, on a part beyond the bounds, and on a
+    // document type declaration (no part of a workbook has one; entities could expand).
     QXmlStreamReader::TokenType next()
     {
         const QXmlStreamReader::TokenType t = m_xml.readNext();
+        if (!m_device.refusal().isEmpty())
+            throw Error(m_device.refusal());
         if (t == QXmlStreamReader::Invalid)
             throw Error(kDamaged + QStringLiteral(": ") + m_xml.errorString());
+        if (t == QXmlStreamReader::DTD)
+            throw Error(kDamaged);
         return t;
     }
     QXmlStreamReader &xml() { return m_xml; }
@@ -131,16 +191,20 @@ int columnOf(QStringView ref)
         else
             break;
         ++letters;
+        if (col > kMaxSheetColumns)   // beyond XFD: no need to count further
+            return kMaxSheetColumns;
     }
     return letters ? col - 1 : -1;
 }
 
+// Row number of a cell reference; beyond the last row of a sheet counts as one past it.
 int rowOf(QStringView ref)
 {
     qsizetype i = 0;
     while (i < ref.size() && ref.at(i).isLetter())
         ++i;
-    return ref.mid(i).toInt();
+    const qint64 row = ref.mid(i).toLongLong();
+    return int(std::min<qint64>(row, kMaxSheetRows + 1));
 }
 
 // Built-in number formats that show dates (Excel's own and those of the Chinese editions).
@@ -204,7 +268,8 @@ QHash<QString, Relationship> readRelationships(const QByteArray &bytes, const QS
 }
 
 // The text of a string item (<si> or <is>): its <t> texts, without phonetic runs (<rPh>).
-QString readStringItem(PartStream &s, const QString &endName)
+// `tooLong` is the refusal of a text longer than a cell may hold.
+QString readStringItem(PartStream &s, const QString &endName, const std::function<QString()> &tooLong)
 {
     QString text;
     int inText = 0;
@@ -226,17 +291,47 @@ QString readStringItem(PartStream &s, const QString &endName)
                 --phonetic;
         } else if (t == QXmlStreamReader::Characters && inText > 0 && phonetic == 0) {
             text += s.xml().text();
+            if (text.size() > kMaxCellChars)
+                throw Error(tooLong());
         } else if (t == QXmlStreamReader::EndDocument) {
             throw Error(kDamaged);
         }
     }
 }
 
+// The shared-string table in one block of text with the start of each string: a few bytes per
+// string instead of a string object each, and a bound on the whole that a file cannot pass.
+class SharedStrings
+{
+public:
+    qsizetype size() const { return m_starts.size(); }
+    QString at(qsizetype i) const
+    {
+        const qsizetype from = m_starts.at(i);
+        const qsizetype to = i + 1 < m_starts.size() ? m_starts.at(i + 1) : m_text.size();
+        return m_text.mid(from, to - from);
+    }
+    void append(const QString &text)
+    {
+        if (m_starts.size() >= kMaxSharedStrings || m_text.size() + text.size() > kMaxSharedChars)
+            throw Error(QStringLiteral("工作簿的共享文字表过大(超过 %1 个字符或 %2 段文字),不能导入")
+                            .arg(kMaxSharedChars)
+                            .arg(kMaxSharedStrings));
+        m_starts.append(quint32(m_text.size()));
+        m_text += text;
+    }
+    void reserve(qsizetype strings) { m_starts.reserve(std::min(strings, qsizetype(1) << 20)); }
+
+private:
+    QString m_text;
+    QList<quint32> m_starts;
+};
+
 struct WorkbookParts
 {
     QStringList sheetNames;
     QStringList sheetParts;
-    QStringList sharedStrings;
+    SharedStrings sharedStrings;
     QSet<int> dateStyles;   // indexes into cellXfs whose format is a date
     bool base1904 = false;
 };
@@ -282,7 +377,11 @@ public:
             if (t != QXmlStreamReader::StartElement || m_stream.xml().name() != QLatin1String("row"))
                 continue;
             const QStringView r = m_stream.xml().attributes().value(QLatin1String("r"));
-            const int number = r.isEmpty() ? m_lastRow + 1 : r.toInt();
+            const int number = r.isEmpty() ? m_lastRow + 1 : rowOf(r);
+            // Rows beyond the last one a sheet can have, or more row elements than that, are no
+            // worksheet: a file of millions of empty rows stops here, not after gigabytes.
+            if (number > kMaxSheetRows || ++m_rowElements > kMaxSheetRows)
+                throw Error(sheetTooLargeText());
             m_lastRow = number;
             QStringList cells = readRow();
             if (cells.isEmpty())
@@ -301,6 +400,7 @@ private:
     {
         QStringList cells;
         int column = -1;
+        int cellElements = 0;
         for (;;) {
             const QXmlStreamReader::TokenType t = m_stream.next();
             if (t == QXmlStreamReader::EndElement && m_stream.xml().name() == QLatin1String("row"))
@@ -312,11 +412,13 @@ private:
             const QXmlStreamAttributes a = m_stream.xml().attributes();
             const int at = columnOf(a.value(QLatin1String("r")));
             column = at >= 0 ? at : column + 1;
+            if (column >= kMaxSheetColumns || ++cellElements > kMaxSheetColumns)
+                throw Error(sheetTooLargeText());
             const QString type = a.value(QLatin1String("t")).toString();
             const QStringView style = a.value(QLatin1String("s"));
             const bool date = !style.isEmpty() && m_book.dateStyles.contains(style.toInt());
-            const QString text = readCell(type, date);
-            if (text.isEmpty() || column > 16383)
+            const QString text = readCell(type, date, column);
+            if (text.isEmpty())
                 continue;
             while (cells.size() < column)
                 cells << QString();
@@ -326,8 +428,9 @@ private:
     }
 
     // The value of one <c>, read to its end.
-    QString readCell(const QString &type, bool date)
+    QString readCell(const QString &type, bool date, int column)
     {
+        const auto tooLong = [&] { return cellTooLongText(m_lastRow, column + 1); };
         QString value;
         QString inlineText;
         bool inValue = false;
@@ -342,11 +445,13 @@ private:
                 if (name == QLatin1String("v"))
                     inValue = true;
                 else if (name == QLatin1String("is"))
-                    inlineText = readStringItem(m_stream, QStringLiteral("is"));
+                    inlineText = readStringItem(m_stream, QStringLiteral("is"), tooLong);
             } else if (t == QXmlStreamReader::EndElement && name == QLatin1String("v")) {
                 inValue = false;
             } else if (t == QXmlStreamReader::Characters && inValue) {
                 value += m_stream.xml().text();
+                if (value.size() > kMaxCellChars)
+                    throw Error(tooLong());
             }
         }
         if (type == QLatin1String("s")) {
@@ -377,6 +482,7 @@ private:
     const WorkbookParts &m_book;
     int m_rowHint = -1;
     int m_lastRow = 0;
+    int m_rowElements = 0;
     bool m_done = false;
 };
 
@@ -454,10 +560,14 @@ private:
                 continue;
             if (s.xml().name() == QLatin1String("sst")) {
                 const int count = s.xml().attributes().value(QLatin1String("uniqueCount")).toInt();
-                if (count > 0 && count < 50'000'000)
+                if (count > 0)
                     m_book.sharedStrings.reserve(count);
             } else if (s.xml().name() == QLatin1String("si")) {
-                m_book.sharedStrings << readStringItem(s, QStringLiteral("si"));
+                const qsizetype index = m_book.sharedStrings.size();
+                m_book.sharedStrings.append(readStringItem(s, QStringLiteral("si"), [index] {
+                    return QStringLiteral("工作簿共享文字表的第%1段文字超过 32767 个字符(Excel 单元格的上限),文件可能已损坏,不能导入")
+                        .arg(index + 1);
+                }));
             }
         }
     }

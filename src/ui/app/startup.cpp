@@ -6,10 +6,12 @@
 #include "common/program_folder.h"
 #include "common/schema.h"
 #include "common/session.h"
+#include "maintenance/database_copy.h"
 #include "platform/single_instance.h"
 #include "common/permissions.h"
 #include "ui/app/about_dialog.h"
 #include "ui/app/form_registry.h"
+#include "ui/app/guarded_application.h"
 #include "ui/app/help.h"
 #include "ui/app/main_frm.h"
 #include "ui/app/user_login_frm.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -171,6 +174,10 @@ void openDatabase(Session &session)
 {
     session.open(ConnectionSettings::load());
     schema::ensure(session);
+    // What a restore killed part way left where it keeps the replaced database (copies of it,
+    // often large): beside the database file, or in the data folder for a server database.
+    maintenance::removeStaleRestoreFiles(session.isSqlite() ? QFileInfo(session.settings().sqliteFile).absolutePath()
+                                                            : ProgramFolder::dataDir());
 }
 
 bool claimProgramFolder(SingleInstance &guard, bool quiet)
@@ -189,7 +196,7 @@ int runApplication(int argc, char **argv)
 {
     int splashMs = -1;
     const BenchExit::Mode benchMode = BenchExit::parse(argc, argv, &splashMs);
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     setUpApplication(app);
 
     WidgetMessages messages;

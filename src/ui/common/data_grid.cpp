@@ -294,11 +294,13 @@ void DataGrid::refresh()
         m_model->showPages(orderedSql(), m_values);
     } else {
         QSqlQuery q(s.database());
-        q.prepare(orderedSql());
+        const QString sql = orderedSql();
+        if (!q.prepare(sql))
+            throw dbFailure(q.lastError(), sql);
         for (int i = 0; i < m_values.size(); ++i)
             q.bindValue(i, m_values.at(i));
         if (!q.exec())
-            throw DbError(q.lastError().text());
+            throw dbFailure(q.lastError(), sql);
         m_model->showQuery(std::move(q));
     }
     for (int i = 0; i < m_columns.size(); ++i) {

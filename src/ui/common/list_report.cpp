@@ -1,5 +1,6 @@
 #include "ui/common/list_report.h"
 
+#include "common/held_result.h"
 #include "common/session.h"
 #include "ui/common/data_grid.h"
 
@@ -150,7 +151,7 @@ ListReport gridListReport(const DataGrid *grid, const QString &title)
     auto query = std::make_shared<QSqlQuery>();
     const QString sql = grid->orderedQuery();
     const QVariantList values = grid->queryValues();
-    r.restart = [query, sql, values] { *query = Session::current().run(sql, values); };
+    r.restart = [query, sql, values] { *query = runHeld(Session::current(), sql, values); };
     r.next = [query, visible, cols](QStringList &cells) {
         if (!query->isActive() || !query->next())
             return false;

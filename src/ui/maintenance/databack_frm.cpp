@@ -27,15 +27,18 @@ namespace {
 
 std::function<QString(const QString &, const QString &)> g_chooser;
 
-// The progress of a long copy in a small window of its own; nothing to press while it runs.
+// The progress of a long copy in a small window of its own, with "取消": the copy stops and
+// leaves the target, or the current database, as it was.
 class CopyProgressWindow
 {
 public:
     explicit CopyProgressWindow(QWidget *parent)
         : m_dialog(parent)
     {
+        m_dialog.setObjectName(QStringLiteral("CopyProgress"));
         m_dialog.setWindowTitle(parent->windowTitle());
-        m_dialog.setCancelButton(nullptr);
+        m_dialog.setCancelButtonText(QStringLiteral("取消"));
+        m_dialog.setWindowModality(Qt::ApplicationModal);
         m_dialog.setMinimumDuration(300);
         m_dialog.setAutoClose(false);
         m_dialog.setMinimumWidth(360);
@@ -55,7 +58,10 @@ public:
                 m_dialog.setRange(0, 0);
                 m_dialog.setValue(0);
             }
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            // The window is modal: the only input that reaches the program now is its "取消".
+            QCoreApplication::processEvents();
+            if (m_dialog.wasCanceled())
+                throw Error(QStringLiteral("已取消,没有做任何改变。"));
         };
     }
 
@@ -211,6 +217,17 @@ void Tfrm_databack::restore()
         reject();
         return;
     }
+    // The file is checked before the question: a damaged or foreign file is refused at once, and
+    // the question is only asked about a backup that can be restored.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_copier->checkRestoreFile(file);
+    } catch (const Error &e) {
+        QApplication::restoreOverrideCursor();
+        Messages::error(QStringLiteral("数据还原失败!") + QLatin1Char('\n') + e.message());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
     if (!Messages::questionDestructive(windowTitle(), QStringLiteral("还原将用所选的备份替换当前的数据库，当前的数据库另存为 %1。\n确定要还原吗？")
                                                           .arg(QDir::toNativeSeparators(m_copier->restoreKeptFile()))))
         return;

@@ -178,14 +178,15 @@ void Tfrm_option_system_rz::deleteRows()
 {
     const maintenance::LogFilter filter{dateText(m_deleteFrom), dateText(m_deleteTo), m_deleteWorkNumber->currentText(),
                                         m_deleteCategory->currentText()};
+    int removed = 0;
     try {
-        maintenance::deleteLogRows(Session::current(), filter);
+        removed = maintenance::deleteLogRows(Session::current(), filter);
         m_grid->refresh();
     } catch (const Error &e) {
         Messages::warning(e.message());
         return;
     }
-    Messages::info(QStringLiteral("删除日志成功!"));
+    Messages::info(QStringLiteral("删除日志成功!") + QStringLiteral("共删除%1条日志。").arg(removed));
     m_panel->hide();
 }
 

@@ -77,11 +77,11 @@ void GoodsListModel::run(Session &session, const GoodsListQuery &query)
 {
     QSqlQuery q(session.database());
     if (!q.prepare(query.sql()))
-        throw DbError(q.lastError().text());
+        throw dbFailure(q.lastError(), query.sql());
     for (int i = 0; i < query.values.size(); ++i)
         q.bindValue(i, query.values.at(i));
     if (!q.exec())
-        throw DbError(q.lastError().text());
+        throw dbFailure(q.lastError(), query.sql());
     m_total = session.scalar(query.countSql(), query.values, 0).toInt();
     m_query = query;
     setQuery(std::move(q));

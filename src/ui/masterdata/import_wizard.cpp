@@ -7,6 +7,7 @@
 #include "masterdata/category_service.h"
 #include "spreadsheet/xlsx_export.h"
 #include "ui/common/data_grid.h"
+#include "ui/masterdata/background_read.h"
 #include "ui/masterdata/splebei_new_frm.h"
 #include "ui/masterdata/tree_check_frm.h"
 
@@ -29,7 +30,7 @@ namespace tavomi {
 
 namespace {
 
-// Rows the sheet panel and the preview show; the import reads them all.
+// Rows the sheet panel and the preview show; the import takes them all.
 constexpr int kShownRows = 200;
 // Lines of refused rows and remarks the summary lists before it says how many more there are.
 constexpr int kSummaryLines = 10;
@@ -213,6 +214,7 @@ QWidget *ImportWizard::buildSheetPanel()
     auto *gridLabel = new QLabel(QStringLiteral("当前打开的Excel 文件工作表数据"), page);
     m_sheetGrid = makeGrid(page, QStringLiteral("DBGrid1"));
     m_sheetInfo = new QLabel(page);
+    m_sheetInfo->setObjectName(QStringLiteral("SheetInfo"));
     right->addWidget(gridLabel);
     right->addWidget(m_sheetGrid, 1);
     right->addWidget(m_sheetInfo);
@@ -347,7 +349,7 @@ void ImportWizard::next()
     }
     if (step() != 2)
         return;
-    if (!m_book || m_firstRows.isEmpty()) {
+    if (!m_book || m_rows.isEmpty()) {
         Messages::info(QStringLiteral("当前无数据可导入!"));
         return;
     }
@@ -381,8 +383,15 @@ bool ImportWizard::openWorkbook(const QString &path)
     std::unique_ptr<spreadsheet::WorkbookReader> book;
     QStringList names;
     try {
-        book = spreadsheet::openWorkbook(path);
-        names = book->sheetNames();
+        const bool opened = runInBackground(
+            this, QStringLiteral("正在打开工作簿…"), QString(),
+            [&](BackgroundJob &) {
+                book = spreadsheet::openWorkbook(path);
+                names = book->sheetNames();
+            },
+            m_readObserver);
+        if (!opened)
+            return false;
     } catch (const Error &e) {
         Messages::warning(QStringLiteral("打开excel 表出错\n") + e.message());
         return false;
@@ -399,39 +408,53 @@ bool ImportWizard::openWorkbook(const QString &path)
     m_sheets->addItems(names);
     m_sheets->setCurrentRow(0);
     m_sheet.clear();
-    m_firstRows.clear();
+    m_rows.clear();
     const bool shown = chooseSheet(names.first());
     m_sheets->setFocus();
     return shown;
 }
 
+// The sheet is read whole, once, on a worker thread (a large one takes a while, and "取消" stops
+// it); the grid, the preview and the import all take its rows from here.
 bool ImportWizard::chooseSheet(const QString &name)
 {
     if (!m_book)
         return false;
     QStringList header;
     QList<spreadsheet::SheetRow> rows;
-    int hint = -1;
+    int lastRead = 0;
     try {
-        std::unique_ptr<spreadsheet::SheetCursor> cursor = m_book->openSheet(name);
-        spreadsheet::SheetRow row;
-        if (cursor->next(row))
-            header = row.cells;
-        while (rows.size() < kShownRows && cursor->next(row))
-            rows << row;
-        hint = cursor->rowCountHint();
+        const bool read = runInBackground(
+            this, QStringLiteral("正在读取工作表 %1…").arg(name), QStringLiteral("行"),
+            [&](BackgroundJob &job) {
+                std::unique_ptr<spreadsheet::SheetCursor> cursor = m_book->openSheet(name);
+                spreadsheet::SheetRow row;
+                if (cursor->next(row)) {
+                    header = row.cells;
+                    lastRead = row.number;
+                }
+                while (!job.cancelled && cursor->next(row)) {
+                    lastRead = row.number;
+                    rows << row;
+                    job.done = int(rows.size());
+                }
+            },
+            m_readObserver);
+        if (!read)
+            return false;   // cancelled: the wizard keeps what it showed
     } catch (const Error &e) {
-        Messages::warning(QStringLiteral("打开文件出错!\n") + e.message());
+        const QString where = lastRead > 0 ? QStringLiteral("(读到第%1行之后)").arg(lastRead) : QString();
+        Messages::warning(QStringLiteral("打开文件出错!\n") + e.message() + where);
         return false;
     }
     m_sheet = name;
     m_header = header;
-    m_firstRows = rows;
-    m_rowHint = hint;
+    m_rows = std::move(rows);
     m_columnCount = int(header.size());
     QList<QStringList> cells;
     QList<int> numbers;
-    for (const spreadsheet::SheetRow &r : rows) {
+    for (qsizetype i = 0; i < m_rows.size() && i < kShownRows; ++i) {
+        const spreadsheet::SheetRow &r = m_rows.at(i);
         m_columnCount = std::max(m_columnCount, int(r.cells.size()));
         cells << r.cells;
         numbers << r.number;
@@ -441,9 +464,9 @@ bool ImportWizard::chooseSheet(const QString &name)
         titles << (header.value(c).trimmed().isEmpty() ? columnLetters(c) : header.value(c));
     fillGrid(m_sheetGrid, titles, cells, numbers);
     QString info;
-    if (hint > 1)
-        info = QStringLiteral("工作表约有%1行资料(第一行是列名)").arg(hint - 1);
-    if (rows.size() == kShownRows)
+    if (!m_rows.isEmpty())
+        info = QStringLiteral("工作表有%1行资料(第一行是列名)").arg(m_rows.size());
+    if (m_rows.size() > kShownRows)
         info += QStringLiteral(",这里显示前%1行").arg(kShownRows);
     m_sheetInfo->setText(info);
     return true;
@@ -454,7 +477,8 @@ void ImportWizard::fillPreview()
     const QStringList chosen = chosenCaptions();
     QList<QStringList> cells;
     QList<int> numbers;
-    for (const spreadsheet::SheetRow &r : m_firstRows) {
+    for (qsizetype i = 0; i < m_rows.size() && i < kShownRows; ++i) {
+        const spreadsheet::SheetRow &r = m_rows.at(i);
         QStringList mapped;
         for (int i = 0; i < chosen.size(); ++i)
             mapped << r.cells.value(i).trimmed();
@@ -470,33 +494,18 @@ void ImportWizard::startImport()
     if (!go || !go->isEnabled() || !m_book)
         return;
     go->setEnabled(false);
-    std::unique_ptr<spreadsheet::SheetCursor> cursor;
-    try {
-        cursor = m_book->openSheet(m_sheet);
-        spreadsheet::SheetRow title;
-        cursor->next(title);
-    } catch (const Error &e) {
-        Messages::warning(QStringLiteral("打开文件出错!\n") + e.message());
-        go->setEnabled(true);
-        return;
-    }
-    QString readError;
-    const imports::RowSource rows = [&cursor, &readError](imports::SourceRow &out) {
-        try {
-            spreadsheet::SheetRow r;
-            if (!cursor->next(r))
-                return false;
-            out.number = r.number;
-            out.cells = std::move(r.cells);
-            return true;
-        } catch (const Error &e) {
-            readError = e.message();
+    qsizetype at = 0;
+    const imports::RowSource rows = [this, &at](imports::SourceRow &out) {
+        if (at >= m_rows.size())
             return false;
-        }
+        const spreadsheet::SheetRow &r = m_rows.at(at++);
+        out.number = r.number;
+        out.cells = r.cells;
+        return true;
     };
 
     const imports::ImportDescriptor &d = m_rule->descriptor();
-    const int total = m_rowHint > 1 ? m_rowHint - 1 : 0;
+    const int total = int(m_rows.size());
     QProgressDialog progress(QStringLiteral("正在导入%1…").arg(d.listName), QStringLiteral("取消"), 0, total, this);
     progress.setObjectName(QStringLiteral("ProgressDialog"));
     progress.setWindowTitle(d.caption);
@@ -526,8 +535,6 @@ void ImportWizard::startImport()
         return;
     }
     progress.close();
-    if (!readError.isEmpty())
-        m_result.notes.prepend(QStringLiteral("读取文件出错,后面的资料没有导入: ") + readError);
     showSummary();
     accept();
 }

@@ -63,6 +63,12 @@ public:
         m_progressObserver = std::move(observer);
     }
     void setBatchRows(int rows) { m_batchRows = rows; }
+    // A look at the window of a workbook read on the worker thread, at every refresh (the tests
+    // press its "取消" there).
+    void setReadObserver(std::function<void(QProgressDialog *, int rowsRead)> observer)
+    {
+        m_readObserver = std::move(observer);
+    }
 
 protected:
     imports::ImportRule &rule() const { return *m_rule; }
@@ -98,12 +104,12 @@ private:
     std::unique_ptr<spreadsheet::WorkbookReader> m_book;
     QString m_sheet;
     QStringList m_header;
-    QList<spreadsheet::SheetRow> m_firstRows;
+    QList<spreadsheet::SheetRow> m_rows;   // the data rows of the chosen sheet, read once
     int m_columnCount = 0;
-    int m_rowHint = -1;
 
     imports::ImportResult m_result;
     std::function<void(QProgressDialog *, int)> m_progressObserver;
+    std::function<void(QProgressDialog *, int)> m_readObserver;
     int m_batchRows = imports::kImportBatchRows;
 };
 

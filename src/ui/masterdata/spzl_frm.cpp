@@ -1,5 +1,6 @@
 #include "ui/masterdata/spzl_frm.h"
 
+#include "common/held_result.h"
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/identity.h"
@@ -385,7 +386,7 @@ void Tfrm_spzl::printList()
             r.widths << 3;
             auto q = std::make_shared<QSqlQuery>();
             const QVariantList values = query.values;
-            r.restart = [q, sql, values] { *q = Session::current().run(sql, values); };
+            r.restart = [q, sql, values] { *q = runHeld(Session::current(), sql, values); };
             r.next = [q, withCost](QStringList &cells) {
                 if (!q->next())
                     return false;

@@ -1,5 +1,6 @@
 #include "ui/reports/report_print.h"
 
+#include "common/held_result.h"
 #include "common/session.h"
 #include "masterdata/basic_lists.h"
 #include "reports/report_functions.h"
@@ -99,7 +100,7 @@ std::unique_ptr<TemplatePagedReport> makePagedReport(Session &session, const Rep
     Session *s = &session;
     RowStream stream;
     stream.columns = columns;
-    stream.restart = [query, s, rows] { *query = s->run(rows.sql, rows.values); };
+    stream.restart = [query, s, rows] { *query = runHeld(*s, rows.sql, rows.values); };
     const int width = int(columns.size());
     stream.next = [query, width](QVariantList &row) {
         if (!query->isActive() || !query->next())

@@ -105,9 +105,9 @@ TEST_F(UserFormTest, SaveChecksInOrder)
         form.ComboBox1->setCurrentText(c.level);
         messages().clear();
         EXPECT_FALSE(form.saveUser());
-        ASSERT_EQ(messages().shown.size(), 1);
+        ASSERT_EQ(messages().shown().size(), 1);
         EXPECT_EQ(messages().lastText(), c.refusal);
-        EXPECT_EQ(messages().shown.last().caption, QStringLiteral("增加操作员"));
+        EXPECT_EQ(messages().shown().last().caption, QStringLiteral("增加操作员"));
         EXPECT_TRUE(messages().asked.isEmpty());
         EXPECT_TRUE(form.isEditing());
         form.cancelEdit();
@@ -191,7 +191,7 @@ TEST_F(UserFormTest, TickAllAndCloseAreRefusedInTheWrongMode)
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(messages().texts(), QStringList(2, QStringLiteral("你还有操作没有完成，不能关闭窗口")));
-    EXPECT_EQ(messages().shown.last().caption, QStringLiteral("增加操作员"));
+    EXPECT_EQ(messages().shown().last().caption, QStringLiteral("增加操作员"));
 
     form.btnCancel->click();
     EXPECT_TRUE(form.close());

@@ -39,6 +39,6 @@ TEST_F(ConnectServiceTest, TestConnectionReportsFailure)
     Tfrm_connect_service again;
     again.IPaddress->setText(QStringLiteral("127.0.0.1"));
     EXPECT_FALSE(again.testConnection());
-    ASSERT_FALSE(messages().shown.isEmpty());
+    ASSERT_FALSE(messages().shown().isEmpty());
     EXPECT_TRUE(messages().lastText().startsWith(QStringLiteral("连接服务器失败")));
 }

@@ -70,7 +70,7 @@ TEST_F(LockTest, UnlockPaths)
         EXPECT_EQ(logTexts(), QStringList{c.log});
         EXPECT_EQ(messages().lastText(), c.message);
         if (!c.opens) {
-            EXPECT_EQ(messages().shown.last().caption, QStringLiteral("系统解锁"));
+            EXPECT_EQ(messages().shown().last().caption, QStringLiteral("系统解锁"));
             EXPECT_TRUE(lock.Edit3->text().isEmpty());
         }
     }
@@ -92,7 +92,7 @@ TEST_F(LockTest, TheLockDialogClosesOnlyWhenUnlocked)
     // Ticking the administrator box says what to type; Enter in the password box unlocks.
     lock.CheckBox1->setChecked(true);
     EXPECT_EQ(messages().lastText(), QStringLiteral("请输入系统管理员的密码解锁!"));
-    EXPECT_EQ(messages().shown.last().caption, QStringLiteral("系统解锁"));
+    EXPECT_EQ(messages().shown().last().caption, QStringLiteral("系统解锁"));
     QTest::keyClicks(lock.Edit3, QStringLiteral("boss"));
     QTest::keyClick(lock.Edit3, Qt::Key_Return);
     EXPECT_TRUE(lock.isUnlocked());
@@ -125,7 +125,7 @@ TEST_F(LockTest, LockingHidesTheWindowRefusesToCloseAndComesBackWithoutStartUp)
         messages().clear();
         EXPECT_FALSE(window.close());
         EXPECT_EQ(messages().lastText(), QStringLiteral("系统已经锁定，暂不能关闭系统,请解锁后再关闭系统!"));
-        EXPECT_EQ(messages().shown.last().caption, QStringLiteral("操作提示"));
+        EXPECT_EQ(messages().shown().last().caption, QStringLiteral("操作提示"));
         EXPECT_TRUE(messages().asked.isEmpty());
 
         lock->Edit3->setText(QStringLiteral("wrong"));
@@ -142,7 +142,7 @@ TEST_F(LockTest, LockingHidesTheWindowRefusesToCloseAndComesBackWithoutStartUp)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.lockState(), QStringLiteral("OK"));
     EXPECT_EQ(logTexts(), QStringList({QStringLiteral("锁定了进销存软件系统的操作"), kUserFailed, kUnlocked}));
-    for (const auto &shown : messages().shown)
+    for (const auto &shown : messages().shown())
         EXPECT_FALSE(shown.text.startsWith(QStringLiteral("当前工作日期"))) << "no welcome box after the lock";
 }
 

@@ -93,10 +93,10 @@ TEST_F(MainWindowTest, StartUpGreetsLogsInAndFillsTheStatusBar)
     window.setDialogRunner(loginWith(kAdminWorkNumber));
     ASSERT_TRUE(window.start());
 
-    ASSERT_FALSE(messages().shown.isEmpty());
-    EXPECT_EQ(messages().shown.first().kind, MessageKind::Information);
-    EXPECT_EQ(messages().shown.first().caption, QStringLiteral("操作提示"));
-    EXPECT_EQ(messages().shown.first().text, QStringLiteral("当前工作日期:2026-03-15日   祝您使用愉快!"));
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().shown().first().kind, MessageKind::Information);
+    EXPECT_EQ(messages().shown().first().caption, QStringLiteral("操作提示"));
+    EXPECT_EQ(messages().shown().first().text, QStringLiteral("当前工作日期:2026-03-15日   祝您使用愉快!"));
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.isMaximized());
     EXPECT_EQ(window.lockState(), QStringLiteral("OK"));
@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, ACashierGoesStraightToTheCounter)
         }
         if (!c.message.isEmpty()) {
             EXPECT_EQ(messages().lastText(), c.message);
-            EXPECT_EQ(messages().shown.last().kind, MessageKind::Warning);
+            EXPECT_EQ(messages().shown().last().kind, MessageKind::Warning);
         }
     }
 }
@@ -331,10 +331,10 @@ TEST_F(MainWindowTest, AGuardedEntryIsRefusedFromMenuIconAndCaption)
     Tfrm_main window;
 
     EXPECT_FALSE(window.openEntry(QStringLiteral("用户/授权设置")));
-    ASSERT_EQ(messages().shown.size(), 1);
-    EXPECT_EQ(messages().shown.first().kind, MessageKind::Warning);
-    EXPECT_EQ(messages().shown.first().caption, QStringLiteral("操作提示"));
-    EXPECT_EQ(messages().shown.first().text, QStringLiteral("对不起,你没有操作此功能的权限,请您联系-系统管理员"));
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().first().kind, MessageKind::Warning);
+    EXPECT_EQ(messages().shown().first().caption, QStringLiteral("操作提示"));
+    EXPECT_EQ(messages().shown().first().text, QStringLiteral("对不起,你没有操作此功能的权限,请您联系-系统管理员"));
 
     // The menu action and the icon on the "系统设置" page take the same road.
     for (QObject *control : window.entryControls(QStringLiteral("用户/授权设置"))) {
@@ -348,7 +348,7 @@ TEST_F(MainWindowTest, AGuardedEntryIsRefusedFromMenuIconAndCaption)
             QTest::mouseClick(label, Qt::LeftButton);
         }
     }
-    EXPECT_EQ(messages().shown.size(), 3);
+    EXPECT_EQ(messages().shown().size(), 3);
     EXPECT_TRUE(forms.opened.isEmpty());
 }
 
@@ -427,7 +427,7 @@ TEST_F(MainWindowTest, EntriesWithoutTheirFormAreDisabledAndOpenNothing)
     if (!missing)
         GTEST_SKIP() << "every form exists";
     EXPECT_FALSE(window.openEntry(missing->caption));
-    EXPECT_TRUE(messages().shown.isEmpty());
+    EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_EQ(count(QStringLiteral("日志")), 0);
 }
 
@@ -522,7 +522,7 @@ TEST_F(MainWindowTest, TextEditorAndCalculatorStartFromTheirCommands)
     ASSERT_TRUE(window.openEntry(QStringLiteral("记事本")));
     EXPECT_EQ(program, QStringLiteral("myeditor"));
     EXPECT_EQ(arguments, QStringList{QStringLiteral("--new-window")});
-    EXPECT_TRUE(messages().shown.isEmpty());
+    EXPECT_TRUE(messages().shown().isEmpty());
 
     starts = false;
     window.openEntry(QStringLiteral("记事本"));
