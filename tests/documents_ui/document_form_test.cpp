@@ -485,7 +485,7 @@ TEST_F(ReceiptFormTest, ModifyRefusesABillAuditedOrDeletedOnAnotherWorkstation)
         messages().clear();
         click(*f, "TBO18C");
         EXPECT_EQ(messages().texts(), QStringList{c.refusal});
-        EXPECT_EQ(messages().shown.last().kind, MessageKind::Warning);
+        EXPECT_EQ(messages().shown().last().kind, MessageKind::Warning);
         EXPECT_FALSE(f->isEditing());
         EXPECT_FALSE(f->isModifying());
         EXPECT_EQ(f->number(), c.shownAfter);
