@@ -135,8 +135,9 @@ void BM_TenderConfirm(benchmark::State &state)
         const docs::Bill bill = pos.load(number);
         state.ResumeTiming();
         pos.tender(number, s.account, QString());
-        pos::writeSaleReceipt(bill, QString());
-        benchmark::DoNotOptimize(pos::printLastReceipt());
+        const QByteArray receipt = pos::saleReceipt(bill, QString(), sales::ReceiptTender{100, 0});
+        benchmark::DoNotOptimize(pos::writeReceiptFile(receipt));
+        benchmark::DoNotOptimize(pos::printReceipt(receipt));
     }
 }
 BENCHMARK(BM_TenderConfirm)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "support/picker_fixture.h"
 #include "support/test_db.h"
 #include "ui/common/data_grid.h"
+#include "ui/common/report_view.h"
 #include "ui/finance/bank_forms.h"
 #include "ui/finance/settlement_forms.h"
 #include "ui/masterdata/partner_picker.h"
@@ -10,8 +11,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
@@ -373,4 +376,95 @@ TEST_F(FinanceFormsTest, ListRowsAreColouredByTheirState)
     BankLedgerForm ledger;
     ledger.accountCombo()->setCurrentText(QStringLiteral("现金"));
     EXPECT_EQ(colours(ledger.grid(), QStringLiteral("编码"), QStringLiteral("SK1")), std::pair(tooltip, red));
+}
+
+// 余额账 lists every account with its opening and current balance and their sums, whatever the
+// dates and the account chosen; it prints and exports, and 明细账 comes back with the ledger.
+TEST_F(FinanceFormsTest, BalanceViewListsEveryAccountWithSums)
+{
+    db().execute(QStringLiteral("update 银行帐户表 set 期初额=1000,期未额=1250.5 where 账户名称='现金'"));
+    db().execute(QStringLiteral("update 银行帐户表 set 期初额=50,期未额=-20 where 账户名称='现金2'"));
+    db().execute(QStringLiteral("insert into 银行帐户表(编号,账户名称,期初额,期未额) values('03','工商银行',0,300)"));
+    db().execute(QStringLiteral("insert into 现金明细表(自动编码,编码,日期,业务类型,借方发生,贷方发生,余额,备注,审核状态,流水号) "
+                                "values('Z1','SK1','2026-03-15','销售收款出入',250.5,0,1250.5,'现金','1',1)"));
+    BankLedgerForm ledger;
+    ledger.show();
+    ledger.accountCombo()->setCurrentText(QStringLiteral("现金"));
+    ASSERT_EQ(ledger.grid()->totalRows(), 1);
+    EXPECT_EQ(ledger.grid()->value(0, QStringLiteral("编码")).toString(), QStringLiteral("SK1"));
+
+    QTest::mouseClick(ledger.balanceButton(), Qt::LeftButton);
+    ASSERT_TRUE(ledger.balanceButton()->isChecked());
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
+    DataGrid *grid = ledger.grid();
+    ASSERT_EQ(grid->totalRows(), 3);
+    QStringList titles, accounts;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        titles << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        accounts << grid->value(r, QStringLiteral("账户名称")).toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("账户名称"), QStringLiteral("帐户初始金额"), QStringLiteral("帐户余额")}));
+    EXPECT_EQ(accounts.size(), 3);
+    for (const char *name : {"现金", "现金2", "工商银行"})
+        EXPECT_TRUE(accounts.contains(QString::fromUtf8(name))) << name;
+    EXPECT_DOUBLE_EQ(grid->total(QStringLiteral("期初额")), 1050);
+    EXPECT_DOUBLE_EQ(grid->total(QStringLiteral("期未额")), 1530.5);
+
+    ASSERT_TRUE(ledger.printButton()->isEnabled());
+    ASSERT_TRUE(ledger.exportButton()->isEnabled());
+    QString printed;
+    setReportPreviewHook([&](const QString &templ, const QString &html) { printed = templ + QLatin1Char('|') + html; });
+    QTest::mouseClick(ledger.printButton(), Qt::LeftButton);
+    setReportPreviewHook({});
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("zcfrf/bank_report2.frf|")));
+    for (const char *text : {"工商银行", "帐户余额", "1250.50", "-20.00"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text;
+    const QString file = folder() + QStringLiteral("/balances.xlsx");
+    setExportFileChooser([&](const QString &) { return file; });
+    QTest::mouseClick(ledger.exportButton(), Qt::LeftButton);
+    setExportFileChooser({});
+    EXPECT_EQ(messages().lastText(), QStringLiteral("导出成功"));
+    EXPECT_TRUE(QFile::exists(file));
+    messages().clear();
+
+    QTest::mouseClick(ledger.detailButton(), Qt::LeftButton);
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
+    ASSERT_EQ(grid->totalRows(), 1);
+    EXPECT_EQ(grid->value(0, QStringLiteral("编码")).toString(), QStringLiteral("SK1"));
+    EXPECT_DOUBLE_EQ(grid->total(QStringLiteral("借方发生")), 250.5);
+}
+
+// A new company: the 经手人 of a transfer is the logged-in user, and with no account at all the
+// refusal says which list is empty and how to fill it.
+TEST_F(FinanceFormsTest, TransferOffersTheUserAndNamesAnEmptyList)
+{
+    const QString me = db().scalar(QStringLiteral("select 姓名 from 权限密码 where 工号='0001'")).toString();
+    ASSERT_FALSE(me.isEmpty());
+    db().execute(QStringLiteral("delete from 银行帐户表"));
+    {
+        BankAddDialog dialog{QString()};
+        EXPECT_EQ(dialog.findChild<QComboBox *>(QStringLiteral("ComboBox3"))->currentText(), me);
+        dialog.findChild<QLineEdit *>(QStringLiteral("Edit3"))->setText(QStringLiteral("100"));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        EXPECT_EQ(messages().lastText(), QStringLiteral("银行账户还没有资料,请先点\"增加账户>>\"增加!"));
+        EXPECT_EQ(count(QStringLiteral("存取款表")), 0);
+    }
+    for (const QString &name : {QStringLiteral("现金"), QStringLiteral("银行")})
+        db().execute(QStringLiteral("insert into 银行帐户表(编号,账户名称,期初额,期未额) values(?,?,100,100)"), {name, name});
+    BankAddDialog dialog{QString()};
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit3"))->setText(QStringLiteral("100"));
+    dialog.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("现金"));
+    dialog.findChild<QComboBox *>(QStringLiteral("ComboBox2"))->setCurrentText(QStringLiteral("银行"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("增加成功!"));
+    EXPECT_EQ(count(QStringLiteral("存取款表"), QStringLiteral("经手人=?"), {me}), 1);
+
+    // Another user modifying it keeps the 经手人 it was saved with.
+    addUser(QStringLiteral("0002"), QStringLiteral("李四"));
+    loginAs(QStringLiteral("0002"));
+    BankAddDialog modify(db().scalar(QStringLiteral("select 单据 from 存取款表")).toString());
+    EXPECT_EQ(modify.findChild<QComboBox *>(QStringLiteral("ComboBox3"))->currentText(), me);
+    QTest::mouseClick(modify.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("修改成功!"));
+    EXPECT_EQ(count(QStringLiteral("存取款表"), QStringLiteral("经手人=?"), {me}), 1);
 }

@@ -171,6 +171,15 @@ TEST_F(OtherMoneyFormsTest, QueryDetailAndSummary)
     EXPECT_EQ(query.grid()->totalRows(), 2);
     EXPECT_DOUBLE_EQ(query.grid()->total(QStringLiteral("金额")), 670);
     EXPECT_EQ(query.grid()->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("收款金额"));
+
+    // And back: the detail columns are not run against the summary's statement.
+    messages().clear();
+    for (QRadioButton *b : query.findChildren<QRadioButton *>())
+        if (b->text() == QStringLiteral("明细表"))
+            b->click();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
+    EXPECT_EQ(query.grid()->totalRows(), 1);
+    EXPECT_TRUE(query.printButton()->isEnabled());
 }
 
 // 选择客户> and 选择供商> put the partner's name into 客户 and nothing elsewhere.
@@ -189,4 +198,33 @@ TEST_F(OtherMoneyFormsTest, PartnerButtonsFillTheCustomerBox)
     EXPECT_EQ(dialog.edit(QStringLiteral("Edit4"))->text(), QStringLiteral("永辉批发"));
     EXPECT_TRUE(dialog.edit(QStringLiteral("Edit1"))->text().isEmpty());
     EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+// A new company: 经手人 offers the logged-in user, and an empty list is named with the button
+// that fills it; filled through that button, the record saves.
+TEST_F(OtherMoneyFormsTest, NewCompanyNamesTheEmptyListAndOffersTheUser)
+{
+    db().execute(QStringLiteral("delete from 其它支出"));
+    db().execute(QStringLiteral("delete from 经手人"));
+    const QString me = db().scalar(QStringLiteral("select 姓名 from 权限密码 where 工号='0001'")).toString();
+    // The basic-lists form, as a user would fill the expense items there.
+    FormRegistry::Override lists(QStringLiteral("Tfrm_jczlsz"), [this](QWidget *, const QStringList &page) {
+        EXPECT_EQ(page, QStringList{QStringLiteral("其它支出项目")});
+        db().execute(QStringLiteral("insert into 其它支出(编号,账户名称) values('01','水电费')"));
+    });
+    OtherMoneyDialog dialog(otherExpenseForms(), QString());
+    dialog.show();
+    EXPECT_EQ(dialog.combo(QStringLiteral("ComboBox3"))->currentText(), me);
+    QTest::keyClicks(dialog.edit(QStringLiteral("Edit3")), QStringLiteral("80"));
+    auto *save = dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("其它支出项目还没有资料,请先点\"增加项目>>\"增加!"));
+
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn5")), Qt::LeftButton); // 增加项目>>
+    choose(dialog.combo(QStringLiteral("ComboBox1")), QStringLiteral("水电费"));
+    choose(dialog.combo(QStringLiteral("ComboBox2")), QStringLiteral("工商银行"));
+    choose(dialog.combo(QStringLiteral("ComboBox4")), QStringLiteral("现金"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("增加成功!"));
+    EXPECT_EQ(count(QStringLiteral("其它费用支出表"), QStringLiteral("付款项目='水电费' and 经手人=? and 金额=80"), {me}), 1);
 }

@@ -17,7 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 using namespace tavomi;
 using tavomi::test::DbTest;
@@ -220,4 +224,36 @@ TEST_F(MaintenanceFormsTest, LogQueryAndDeletePanel)
     EXPECT_TRUE(form.deletePanel()->isHidden());
     EXPECT_EQ(form.grid()->totalRows(), 2); // the grid's query ran again
     EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("工号='101'")), 1);
+}
+
+// 操作内容 is cut in its column: the whole text is the cell's tooltip and shows on a double click.
+TEST_F(MaintenanceFormsTest, LogTextReadWholeByTooltipAndDoubleClick)
+{
+    db().execute(QStringLiteral("delete from 日志"));
+    const QString text = QStringLiteral("删除采购付款记录,付款单编码为:FK20260314080000,供应商为:某某某某贸易有限公司,金额为:12345.67,经手人为:张三,备注为:月底结算");
+    db().execute(QStringLiteral("insert into 日志(日期,时间,操作电脑名,操作员,操作内容,性质,工号) values('2026-03-14','08:00:00','本地计算机','某人',?,'重要','0001')"),
+                 {text});
+    Tfrm_option_system_rz form;
+    form.show();
+    form.query();
+    ASSERT_EQ(form.grid()->totalRows(), 1);
+    QTableView *view = form.grid()->view();
+    int column = -1;
+    for (int c = 0; c < form.grid()->columns().size(); ++c)
+        if (form.grid()->columns().at(c).field == QStringLiteral("操作内容"))
+            column = c;
+    ASSERT_GE(column, 0);
+    const QRect cell = view->visualRect(view->model()->index(0, column));
+    ASSERT_LT(cell.width(), view->fontMetrics().horizontalAdvance(text)); // the column cuts it
+
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), text);
+    QToolTip::hideText();
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().shown().last().text, text);
+    EXPECT_EQ(messages().shown().last().caption, QStringLiteral("操作内容"));
 }

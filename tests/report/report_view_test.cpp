@@ -6,6 +6,9 @@
 #include "ui/common/report_view.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -158,4 +161,71 @@ TEST_F(ReportViewTest, DesignerPreviewsAsYouTypeAndSavesInPlace)
     ASSERT_TRUE(designer.save());
     EXPECT_TRUE(renderReportHtml(QStringLiteral("zcfrf/printreport_input_modi_new_1.frf"), billData(1))
                     .contains(QStringLiteral("新格式 J20260315093000")));
+}
+
+// "恢复默认格式": asked first with Enter on No; Yes keeps what the user had (saved and unsaved) as
+// .bak and brings back the shipped layout; a template that ships with no default says so.
+TEST_F(ReportViewTest, DesignerRestoresTheDefaultKeepingTheUsersAsBak)
+{
+    const QString source = QStringLiteral(TAVOMI_SOURCE_DIR "/resources/zcfrf");
+    ReportDesigner::setDefaultTemplatesDir(source);
+    const QString path = ProgramFolder::filePath(QStringLiteral("zcfrf/printreport_input_modi_new_1.frf"));
+    QFile shippedFile(source + QStringLiteral("/printreport_input_modi_new_1.frf"));
+    ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
+    const QString shipped = QString::fromUtf8(shippedFile.readAll());
+    auto read = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("<p>我的格式</p>").toUtf8());
+    }
+    ReportDesigner designer(QStringLiteral("zcfrf/printreport_input_modi_new_1.frf"), billData(2));
+    auto *restore = designer.findChild<QPushButton *>(QStringLiteral("restoreDefault"));
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->text(), QStringLiteral("恢复默认格式"));
+    designer.editor()->appendPlainText(QStringLiteral("<p>还没保存</p>"));
+
+    m_messages.answer(false);
+    QTest::mouseClick(restore, Qt::LeftButton);
+    ASSERT_EQ(m_messages.asked.size(), 1);
+    EXPECT_EQ(m_messages.askedDefaults.last(), Messages::Default::No);
+    EXPECT_EQ(read(path), QStringLiteral("<p>我的格式</p>"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bak")));
+
+    m_messages.answer(true);
+    QTest::mouseClick(restore, Qt::LeftButton);
+    EXPECT_EQ(read(path), shipped);
+    EXPECT_EQ(designer.editor()->toPlainText(), shipped);
+    EXPECT_EQ(read(path + QStringLiteral(".bak")), QStringLiteral("<p>我的格式</p>\n<p>还没保存</p>"));
+    EXPECT_TRUE(designer.preview()->toPlainText().contains(QStringLiteral("商品2")));
+    EXPECT_TRUE(m_messages.lastText().contains(QStringLiteral("printreport_input_modi_new_1.frf.bak")));
+
+    m_messages.clear();
+    ReportDesigner own(QStringLiteral("zcfrf/my_own_list.frf"), billData(1));
+    EXPECT_FALSE(own.restoreDefault());
+    EXPECT_TRUE(m_messages.asked.isEmpty());
+    EXPECT_TRUE(m_messages.lastText().contains(QStringLiteral("没有默认格式")));
+    ReportDesigner::setDefaultTemplatesDir(QString());
+}
+
+// The templates a user opens in the designer explain themselves in Chinese.
+TEST_F(ReportViewTest, DefaultTemplatesExplainThemselvesInChinese)
+{
+    static const QRegularExpression comment(QStringLiteral("<!--(?!\\s*(band|endband|tables?)\\b)(.*?)-->"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression englishWords(QStringLiteral("\\b[A-Za-z]{3,} [a-z]{2,} [a-z]{2,}\\b"));
+    ASSERT_FALSE(m_templates.isEmpty());
+    for (const QString &t : m_templates) {
+        QFile f(ProgramFolder::filePath(t));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        auto it = comment.globalMatch(text);
+        while (it.hasNext()) {
+            const QString c = it.next().captured(2);
+            EXPECT_FALSE(englishWords.match(c).hasMatch()) << t.toStdString() << ": " << c.left(60).toStdString();
+        }
+    }
 }

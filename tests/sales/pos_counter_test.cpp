@@ -161,6 +161,22 @@ TEST_F(PosCounterTest, TenderBooksStockReceivableCollectionAndLedgerOnce)
     } catch (const Error &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("对不起,此单据已经有对应的收款业务发生")));
     }
+    // Nor through the POS bill store itself: un-audited, the sale could be tendered a second time.
+    docs::BillStore posStore(db(), docs::BillKind::PosSale);
+    for (const QString &number : {booked, db().scalar(QStringLiteral("select max(单号) from 销售主")).toString()}) {
+        SCOPED_TRACE(number.toStdString());
+        try {
+            posStore.unaudit(number);
+            FAIL() << "un-audit allowed";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("对不起,此单据已经有对应的收款业务发生"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("单号=? and 审核标志=1"), {number}), 1);
+        EXPECT_THROW(pos.tender(number, QStringLiteral("现金柜"), QString()), Error);
+    }
+    EXPECT_DOUBLE_EQ(balance(), expectedBalance);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("门店"), QStringLiteral("G01")), 96);
+    EXPECT_TRUE(maintenance::checkConsistency(db()).ok());
 }
 
 // A tender that cannot finish leaves the sale held, untouched, ready to be tendered again.

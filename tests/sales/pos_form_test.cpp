@@ -6,6 +6,7 @@
 #include "common/program_folder.h"
 #include "ini_file.h"
 #include "maintenance/consistency.h"
+#include "sales/pos_counter.h"
 #include "ui/app/form_registry.h"
 #include "ui/app/main_frm.h"
 #include "ui/app/user_login_frm.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,10 @@
 #include <QTest>
 
 #include <memory>
+
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
 using namespace tavomi;
 using tavomi::test::PosTest;
@@ -99,21 +105,42 @@ protected:
             QTest::qWait(5);
         ASSERT_EQ(QApplication::activeWindow(), &d);
     }
-    // The tender dialog answered from the keyboard: the amount, Enter, Enter on 确定收银.
-    static Tfrm_sell_pos::DialogRunner pay(const QString &amount, QString *change = nullptr)
+    // The tender dialog answered from the keyboard: the amount and one Enter.
+    static Tfrm_sell_pos::DialogRunner pay(const QString &amount, QString *change = nullptr, QString *due = nullptr)
     {
-        return [amount, change](QDialog &d) {
+        return [amount, change, due](QDialog &d) {
             auto *tender = qobject_cast<Tfrm_xjshouk *>(&d);
             ASSERT_NE(tender, nullptr) << d.objectName().toStdString();
             showActive(d);
+            if (due)
+                *due = d.findChild<QLabel *>(QStringLiteral("Edit1"))->text();
             auto *paid = d.findChild<QLineEdit *>(QStringLiteral("Edit2"));
             paid->selectAll();
             QTest::keyClicks(paid, amount);
             if (change)
                 *change = tender->changeText();
             QTest::keyClick(paid, Qt::Key_Enter);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+            EXPECT_TRUE(tender->confirmed());
         };
+    }
+    // What a scanner does at the counter: the code and Enter, typed fast into whatever has the keyboard.
+    static void scanner(Tfrm_sell_pos &f, const QString &code)
+    {
+        if (!f.isActiveWindow()) {
+            f.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        }
+        QWidget *at = focused(f);
+        EXPECT_EQ(at->objectName(), QStringLiteral("Txminput")) << code.toStdString();
+        QTest::keyClicks(at, code);
+        QTest::keyClick(at, Qt::Key_Enter);
+        QTest::qWait(5);
+    }
+    static QByteArray fixture(const char *name)
+    {
+        QFile file(QStringLiteral(TAVOMI_SALES_FIXTURES "/") + QString::fromLatin1(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
     }
     static Tfrm_sell_pos::DialogRunner cancelTender()
     {
@@ -166,7 +193,7 @@ private:
 TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
 {
     auto f = open();
-    EXPECT_EQ(f->findChild<QLabel *>(QStringLiteral("Label20"))->text(), QStringLiteral("NO：POS20260315093000()"));
+    EXPECT_EQ(f->findChild<QLabel *>(QStringLiteral("Label20"))->text(), QStringLiteral("NO：POS20260315093000"));
     EXPECT_EQ(f->grid()->horizontalHeaderItem(BillGrid::Amount)->text(), QStringLiteral("实收金额"));
     EXPECT_TRUE(f->grid()->isColumnHidden(BillGrid::Warehouse));
     EXPECT_EQ(count(QStringLiteral("客户"), QStringLiteral("编码='SCPOS01()'")), 1);
@@ -188,6 +215,7 @@ TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
     scan(*f, QStringLiteral("6902"));
     EXPECT_EQ(cell(*f, 1, BillGrid::Quantity), QStringLiteral("3"));
     EXPECT_EQ(f->totalText(), QStringLiteral("21"));
+    EXPECT_EQ(field(*f, "Edit7"), QStringLiteral("1")); // for that scan only
 
     {
         // What the cashier sees while the message is up: the rejected code is gone already.
@@ -221,6 +249,10 @@ TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
     type(*f, QStringLiteral("2"));
     key(*f, Qt::Key_Enter); // the discount column: the line amount is worked out
     EXPECT_EQ(cell(*f, 3, BillGrid::Amount), QStringLiteral("10.00"));
+    // The edited line leaves the keyboard to the scanner; the grid's cursor moved on.
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Txminput"));
+    EXPECT_EQ(f->grid()->currentColumn(), int(BillGrid::Discount));
+    f->grid()->setFocus();
     key(*f, Qt::Key_Enter);
     key(*f, Qt::Key_Enter); // Enter in the price column goes on to a new line
     EXPECT_EQ(f->grid()->currentRow(), 4);
@@ -333,12 +365,9 @@ TEST_F(PosFormTest, TenderDialogCases)
         QTest::keyClicks(paid, c.typed);
         EXPECT_EQ(paid->text(), c.shownAmount);
         EXPECT_EQ(d.changeText(), c.change);
-        QTest::keyClick(paid, Qt::Key_Enter);
-        if (QApplication::focusWidget() != paid)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-        else
-            d.confirm();
+        QTest::keyClick(paid, Qt::Key_Enter); // one Enter confirms
         EXPECT_EQ(d.confirmed(), c.booked);
+        EXPECT_EQ(d.isVisible(), !c.booked);
         EXPECT_EQ(bookings, c.booked ? 1 : 0);
         if (!c.message.isEmpty()) {
             EXPECT_EQ(messages().lastText(), c.message);
@@ -461,9 +490,10 @@ TEST_F(PosFormTest, PriceAndDiscountCellsNeedTheRight)
         QString user;
         QString discount;
         QString price;
+        bool mayType;
     } cases[] = {
-        {QStringLiteral("0002"), QStringLiteral("1.00"), QStringLiteral("3.00")},
-        {QStringLiteral("0003"), QStringLiteral("0.80"), QStringLiteral("2.50")},
+        {QStringLiteral("0002"), QStringLiteral("1.00"), QStringLiteral("3.00"), false},
+        {QStringLiteral("0003"), QStringLiteral("0.80"), QStringLiteral("2.50"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user.toStdString());
@@ -478,10 +508,25 @@ TEST_F(PosFormTest, PriceAndDiscountCellsNeedTheRight)
         key(*f, Qt::Key_Enter);
         EXPECT_EQ(cell(*f, 0, BillGrid::Discount), c.discount);
         EXPECT_EQ(f->grid()->currentColumn(), int(BillGrid::Price));
+        // A cell typed in gives the keyboard back to the scan box.
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), c.mayType ? QStringLiteral("Txminput") : QStringLiteral("grid1"));
+        f->grid()->setFocus();
         type(*f, QStringLiteral("2.5"));
         key(*f, Qt::Key_Enter);
         EXPECT_EQ(cell(*f, 0, BillGrid::Price), c.price);
+        // A barcode typed into the discount (6.9×10¹² once) is refused and the discount stays.
+        for (const QString &typed : {QStringLiteral("6901234567890"), QStringLiteral("1.5"), QStringLiteral("0")}) {
+            SCOPED_TRACE(typed.toStdString());
+            messages().clear();
+            f->grid()->setFocus();
+            f->posGrid()->moveTo(0, BillGrid::Discount);
+            type(*f, typed);
+            key(*f, Qt::Key_Enter);
+            EXPECT_EQ(cell(*f, 0, BillGrid::Discount), c.discount);
+            EXPECT_EQ(messages().texts(), c.mayType ? QStringList{QStringLiteral("折扣必须大于0并且不能大于1(如0.85)!")} : QStringList());
+        }
         // The quantity is everyone's to change.
+        f->grid()->setFocus();
         f->posGrid()->moveTo(0, BillGrid::Quantity);
         type(*f, QStringLiteral("4"));
         key(*f, Qt::Key_Enter);
@@ -499,6 +544,7 @@ TEST_F(PosFormTest, MembersBuyAtTheirDiscount)
     scan(*f, QStringLiteral("[[C9"));
     EXPECT_EQ(messages().lastText(), QStringLiteral("没有找到此会员!"));
     EXPECT_TRUE(f->findChild<QCheckBox *>(QStringLiteral("CheckBox4"))->isChecked());
+    EXPECT_EQ(field(*f, "Txminput"), QString()); // the command does not stay in the scan box
     // The card field has the keyboard until a member is found.
     QTest::qWait(20);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Edit1"));
@@ -523,8 +569,28 @@ TEST_F(PosFormTest, MembersBuyAtTheirDiscount)
 
     // "[[" alone unticks; ticking without a name stops the tender.
     scan(*f, QStringLiteral("[[C1"));
+    EXPECT_EQ(field(*f, "Txminput"), QString());
     scan(*f, QStringLiteral("[["));
     EXPECT_FALSE(f->findChild<QCheckBox *>(QStringLiteral("CheckBox4"))->isChecked());
+
+    // Ticked with no member found: F8, F10 and "//" each ask once and save nothing.
+    scan(*f, QStringLiteral("6901"));
+    scan(*f, QStringLiteral("[[C9"));
+    const int sales = count(QStringLiteral("销售主"));
+    for (Qt::Key k : {Qt::Key_F8, Qt::Key_F10}) {
+        messages().clear();
+        key(*f, k);
+        QTest::qWait(20);
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("请输入会员姓名!")});
+    }
+    messages().clear();
+    auto *box = f->findChild<QLineEdit *>(QStringLiteral("Txminput"));
+    QTest::keyClicks(box, QStringLiteral("//"));
+    QTest::keyClick(box, Qt::Key_Enter);
+    QTest::qWait(20);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("请输入会员姓名!")});
+    EXPECT_EQ(box->text(), QString());
+    EXPECT_EQ(count(QStringLiteral("销售主")), sales);
 }
 
 // The shop types 8.5 into the gold member's 折 box: the member pays 85 % of the price, and the
@@ -593,11 +659,15 @@ TEST_F(PosFormTest, ReceiptPrinterTargets)
         QString port;
         QString written; // where the job lands, empty when it fails
         QString message; // part of the cashier's message
+        bool fileBlocked = false; // output.txt cannot be written
     } cases[] = {
         {"device file", QStringLiteral("2"), device, device, QString()},
         {"missing device", QStringLiteral("2"), dir.filePath(QStringLiteral("usb/lp9")), QString(), dir.filePath(QStringLiteral("usb/lp9"))},
         {"CUPS queue", QStringLiteral("3"), QStringLiteral("POS58"), lpLog, QString()},
+        {"receipt file blocked", QStringLiteral("2"), device, device, QStringLiteral("不能写入小票文件"), true},
     };
+    // The counter's one switch turns printing on (posset.ini says nothing about it).
+    db().execute(QStringLiteral("update 默认资料表 set POS打印小票='1' where 指针='商场POS'"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(lpLog);
@@ -605,8 +675,12 @@ TEST_F(PosFormTest, ReceiptPrinterTargets)
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly)); // the device exists and is empty
         empty.close();
         messages().clear();
+        const QString receiptFile = ProgramFolder::filePath(QStringLiteral("output.txt"));
+        if (c.fileBlocked) {
+            QFile::remove(receiptFile);
+            ASSERT_TRUE(QDir().mkpath(receiptFile)); // a folder where the file should be
+        }
         IniFile ini(ProgramFolder::filePath(kPossetIni));
-        ini.setValue(kIniSection, QStringLiteral("是否打印小票"), QStringLiteral("1"));
         ini.setValue(kIniSection, QStringLiteral("开钱箱"), QStringLiteral("1"));
         ini.setValue(kIniSection, QStringLiteral("打印机类型"), c.type);
         ini.setValue(kIniSection, QStringLiteral("打印机端口"), c.port);
@@ -619,7 +693,18 @@ TEST_F(PosFormTest, ReceiptPrinterTargets)
         const QString number = db().scalar(QStringLiteral("select max(单号) from 销售主")).toString();
         EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("单号=? and 审核标志=1"), {number}), 1);
         EXPECT_EQ(count(QStringLiteral("销售收款表"), QStringLiteral("处理单号=?"), {number}), 1);
-        if (!c.written.isEmpty()) {
+        if (c.fileBlocked) {
+            // This sale's receipt reaches the printer all the same; the file's fault is told.
+            QFile job(c.written);
+            ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+            const QString printed = QStringDecoder("GB18030").decode(job.readAll());
+            EXPECT_TRUE(printed.contains(QStringLiteral("单号:") + number.mid(5))) << printed.toStdString();
+            EXPECT_TRUE(printed.contains(QStringLiteral("实收:       3    找零:   0"))) << printed.toStdString();
+            ASSERT_EQ(messages().shown().size(), 2); // at the save and after the tender
+            EXPECT_TRUE(messages().lastText().contains(c.message)) << messages().lastText().toStdString();
+            EXPECT_EQ(messages().shown().last().kind, MessageKind::Warning);
+            QDir(receiptFile).removeRecursively();
+        } else if (!c.written.isEmpty()) {
             QFile job(c.written);
             ASSERT_TRUE(job.open(QIODevice::ReadOnly));
             EXPECT_EQ(job.readAll(), QByteArray("\x1B\x40\x1C\x26", 4) + outputFile() + QByteArray("\x1B\x70\x00\x19\xFA\x1D\x56\x42\x00", 9));
@@ -644,6 +729,7 @@ TEST_F(PosFormTest, ReceiptPrinterTargets)
 
 TEST_F(PosFormTest, PrinterSettingsWriteEveryKey)
 {
+    db().execute(QStringLiteral("update 默认资料表 set POS打印小票='1' where 指针='商场POS'"));
     Tfrm_printer_set d;
     // Nothing set yet: the 76 mm choice, no printer.
     const QList<QRadioButton *> radios = d.findChildren<QRadioButton *>();
@@ -666,18 +752,23 @@ TEST_F(PosFormTest, PrinterSettingsWriteEveryKey)
 
     device->setEditText(QStringLiteral("/dev/usb/lp1"));
     radio(QStringLiteral("小票打印机打印宽度为58MM"))->click();
+    // A device file may be a USB-serial port: its speed is offered.
+    auto *baud = d.findChild<QComboBox *>(QStringLiteral("ComboBaud"));
+    EXPECT_TRUE(baud->isVisibleTo(&d));
+    EXPECT_EQ(baud->currentText(), QStringLiteral("9600"));
+    baud->setCurrentText(QStringLiteral("19200"));
     for (QCheckBox *c : d.findChildren<QCheckBox *>())
         if (c->text() == QStringLiteral("结账完开启钱箱"))
             c->setChecked(true);
     ASSERT_TRUE(d.save());
     IniFile ini(ProgramFolder::filePath(kPossetIni));
     const QList<QPair<QString, QString>> expected = {
-        {QStringLiteral("是否打印小票"), QStringLiteral("0")}, {QStringLiteral("顾客显示屏开启"), QStringLiteral("0")},
+        {QStringLiteral("是否打印小票"), QStringLiteral("1")}, {QStringLiteral("顾客显示屏开启"), QStringLiteral("0")},
         {QStringLiteral("开钱箱"), QStringLiteral("1")},       {QStringLiteral("留空白行盖发票章"), QStringLiteral("0")},
         {QStringLiteral("小票宽度"), QStringLiteral("58")},    {QStringLiteral("销售单标题1"), QString()},
         {QStringLiteral("销售单标题2"), QString()},            {QStringLiteral("销售单脚注1"), QString()},
         {QStringLiteral("销售单脚注2"), QString()},            {QStringLiteral("打印机类型"), QStringLiteral("2")},
-        {QStringLiteral("打印机端口"), QStringLiteral("/dev/usb/lp1")},
+        {QStringLiteral("打印机端口"), QStringLiteral("/dev/usb/lp1")}, {QStringLiteral("波特率"), QStringLiteral("19200")},
     };
     for (const auto &e : expected) {
         EXPECT_TRUE(ini.contains(kIniSection, e.first)) << e.first.toStdString();
@@ -686,6 +777,28 @@ TEST_F(PosFormTest, PrinterSettingsWriteEveryKey)
     // Read back by the next opening.
     Tfrm_printer_set again;
     EXPECT_EQ(again.findChild<QComboBox *>(QStringLiteral("ComboDevice"))->currentText(), QStringLiteral("/dev/usb/lp1"));
+    EXPECT_EQ(again.findChild<QComboBox *>(QStringLiteral("ComboBaud"))->currentText(), QStringLiteral("19200"));
+
+    // Whether receipts print is one switch: the counter's defaults, shown and written alike by the
+    // printer settings and by the counter's tick.
+    auto printTick = [](QWidget &w) {
+        for (QCheckBox *c : w.findChildren<QCheckBox *>())
+            if (c->text() == QStringLiteral("结账完打印小票"))
+                return c;
+        return static_cast<QCheckBox *>(nullptr);
+    };
+    auto flag = [&] { return db().scalar(QStringLiteral("select POS打印小票 from 默认资料表 where 指针='商场POS'")).toString(); };
+    ASSERT_TRUE(printTick(again)->isChecked());
+    printTick(again)->setChecked(false);
+    ASSERT_TRUE(again.save());
+    EXPECT_EQ(flag(), QStringLiteral("0"));
+    auto f = open();
+    EXPECT_FALSE(printTick(*f)->isChecked());
+    QTest::mouseClick(printTick(*f), Qt::LeftButton);
+    EXPECT_EQ(flag(), QStringLiteral("1"));
+    Tfrm_printer_set third;
+    EXPECT_TRUE(printTick(third)->isChecked());
+    f->done(QDialog::Rejected);
 }
 
 TEST_F(PosFormTest, SalesSitesForm)
@@ -771,4 +884,222 @@ TEST_F(PosFormTest, ACashierLogsInSellsAndTheBooksAgree)
     EXPECT_TRUE(receipt.contains(QStringLiteral("收银员:0002"))) << receipt.toStdString();
     const maintenance::ConsistencyReport books = maintenance::checkConsistency(db());
     EXPECT_TRUE(books.ok()) << (books.differences.isEmpty() ? std::string() : books.differences.first().text.toStdString());
+}
+
+// The counter as a shop uses it, from the keyboard and a scanner only: sell, change a quantity by
+// hand, scan again, hold, recall, tender with one Enter and print. The due is what the books take,
+// and the printed receipt fits the paper of 76 and 58 mm byte for byte (fixtures laid out by hand).
+TEST_F(PosFormTest, AShiftAtTheCounterFromTheKeyboard)
+{
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("lp0"));
+    db().execute(QStringLiteral("update 默认资料表 set POS打印小票='1' where 指针='商场POS'"));
+    struct Case
+    {
+        QString paper;
+        const char *fixture;
+    } cases[] = {{QStringLiteral("76"), "pos_shift_76.txt"}, {QStringLiteral("58"), "pos_shift_58.txt"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.paper.toStdString());
+        QFile printer(device);
+        ASSERT_TRUE(printer.open(QIODevice::WriteOnly)); // the printer's device, there and idle
+        printer.close();
+        IniFile ini(ProgramFolder::filePath(kPossetIni));
+        ini.setValue(kIniSection, QStringLiteral("小票宽度"), c.paper);
+        ini.setValue(kIniSection, QStringLiteral("销售单标题1"), QStringLiteral("欢迎光临"));
+        ini.setValue(kIniSection, QStringLiteral("销售单脚注2"), QStringLiteral("退换凭小票"));
+        ini.setValue(kIniSection, QStringLiteral("打印机类型"), QStringLiteral("2"));
+        ini.setValue(kIniSection, QStringLiteral("打印机端口"), device);
+        ini.save();
+        auto f = open();
+        // The company's name, saved while the counter is open, is the one printed.
+        db().execute(QStringLiteral("delete from 报表参数"));
+        db().execute(QStringLiteral("insert into 报表参数(公司名) values('天天超市')"));
+
+        scanner(*f, QStringLiteral("6901"));
+        // The quantity changed by hand; the keyboard is the scanner's again after Enter.
+        const QRect quantity = f->grid()->visualItemRect(f->grid()->item(0, BillGrid::Quantity));
+        QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, quantity.center());
+        type(*f, QStringLiteral("3"));
+        key(*f, Qt::Key_Enter);
+        EXPECT_EQ(cell(*f, 0, BillGrid::Quantity), QStringLiteral("3"));
+        scanner(*f, QStringLiteral("6902"));
+        EXPECT_EQ(cell(*f, 1, BillGrid::Code), QStringLiteral("G02"));
+        EXPECT_EQ(cell(*f, 0, BillGrid::Discount), QStringLiteral("1.00"));
+        EXPECT_EQ(f->totalText(), QStringLiteral("14"));
+
+        const QString number = f->number();
+        key(*f, Qt::Key_F10);
+        EXPECT_EQ(f->heldSales(), QStringList{number});
+        EXPECT_EQ(goodsLines(*f), 0);
+        key(*f, Qt::Key_F11);
+        EXPECT_EQ(f->number(), number);
+        scanner(*f, QStringLiteral("6902"));
+        EXPECT_EQ(cell(*f, 1, BillGrid::Quantity), QStringLiteral("2"));
+
+        QString due;
+        QString change;
+        Tfrm_sell_pos::setDialogRunner(pay(QStringLiteral("20"), &change, &due));
+        key(*f, Qt::Key_F8);
+        EXPECT_EQ(due, QStringLiteral("19"));
+        EXPECT_EQ(change, QStringLiteral("1"));
+        EXPECT_TRUE(f->heldSales().isEmpty());
+        EXPECT_EQ(f->focusWidget()->objectName(), QStringLiteral("Txminput"));
+        // What the dialog asked for is what the books took.
+        EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("单号=? and 审核标志=1 and 金额合计=19"), {number}), 1);
+        const QString collection =
+            db().scalar(QStringLiteral("select 收款单编码 from 销售收款表 where 处理单号=? and 收款金额=19"), {number}).toString();
+        ASSERT_FALSE(collection.isEmpty());
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select 借方发生 from 现金明细表 where 编码=?"), {collection}).toDouble(), 19);
+
+        const QByteArray receipt = fixture(c.fixture);
+        EXPECT_EQ(outputFile(), receipt);
+        QFile job(device);
+        ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+        EXPECT_EQ(job.readAll(), QByteArray("\x1B\x40\x1C\x26", 4) + receipt + QByteArray("\x1D\x56\x42\x00", 4));
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
+        f->done(QDialog::Rejected);
+        Clock::advanceSeconds(60); // the next sale's number and time: 09:31:00
+    }
+    EXPECT_DOUBLE_EQ(balance(), 138);
+    EXPECT_TRUE(maintenance::checkConsistency(db()).ok());
+}
+
+// A goods retired while its sale was held is dropped when the sale is saved: the cashier is told,
+// the grid shows what was saved and the tender asks for what the books take.
+TEST_F(PosFormTest, TheDueIsTheSavedSale)
+{
+    auto f = open();
+    scanner(*f, QStringLiteral("6901"));
+    scanner(*f, QStringLiteral("6902"));
+    const QString number = f->number();
+    key(*f, Qt::Key_F10);
+    db().execute(QStringLiteral("update 商品 set 淘汰否='是' where 编码='G02'"));
+    key(*f, Qt::Key_F11);
+    EXPECT_EQ(goodsLines(*f), 2);
+    EXPECT_EQ(f->totalText(), QStringLiteral("8"));
+
+    QString due;
+    int linesAtTender = -1;
+    Tfrm_sell_pos::setDialogRunner([&](QDialog &d) {
+        linesAtTender = goodsLines(*f);
+        pay(QStringLiteral("5"), nullptr, &due)(d);
+    });
+    key(*f, Qt::Key_F8);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("有1行商品已经停用,没有保存,本单金额为3!")});
+    EXPECT_EQ(due, QStringLiteral("3"));
+    EXPECT_EQ(linesAtTender, 1);
+    EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("单号=? and 审核标志=1 and 金额合计=3"), {number}), 1);
+    EXPECT_EQ(count(QStringLiteral("销售收款表"), QStringLiteral("处理单号=? and 收款金额=3"), {number}), 1);
+    EXPECT_DOUBLE_EQ(balance(), 103);
+    EXPECT_TRUE(maintenance::checkConsistency(db()).ok());
+}
+
+// The login offers the sales sites once one is defined and remembers this workstation's choice;
+// the counter then numbers its sales, keeps its walk-in customer and its held list by that site.
+// Without a site nothing is offered and the numbers end without brackets.
+TEST_F(PosFormTest, TheLoginOffersTheSalesSites)
+{
+    TFrmUserLogin::setSplashDuration(0);
+    addUser(QStringLiteral("0002"), QStringLiteral("收银员"), {QStringLiteral("POS前台销售")});
+    auto login = [](const QString &site) {
+        TFrmUserLogin dialog;
+        if (!site.isEmpty())
+            dialog.ComboBox3->setCurrentText(site);
+        dialog.ComboBox1->setEditText(QStringLiteral("0002"));
+        EXPECT_TRUE(dialog.attemptLogin());
+        return LoginIdentity::current().salesSite;
+    };
+    {
+        TFrmUserLogin none;
+        EXPECT_FALSE(none.lblSalesSite->isVisibleTo(&none));
+        EXPECT_FALSE(none.ComboBox3->isVisibleTo(&none));
+    }
+    EXPECT_EQ(login(QString()), QString());
+    {
+        auto f = open();
+        EXPECT_EQ(f->number(), QStringLiteral("POS20260315093000"));
+        f->done(QDialog::Rejected);
+    }
+
+    for (const QString &name : {QStringLiteral("西门店"), QStringLiteral("东门店")})
+        db().execute(QStringLiteral("insert into 站点(站点名称,站点性质,管理人员,备注) values(?,'直营','门店','')"), {name});
+    {
+        TFrmUserLogin offered;
+        EXPECT_TRUE(offered.lblSalesSite->isVisibleTo(&offered));
+        ASSERT_EQ(offered.ComboBox3->count(), 2);
+        EXPECT_EQ(offered.ComboBox3->currentText(), offered.ComboBox3->itemText(0));
+    }
+    EXPECT_EQ(login(QStringLiteral("西门店")), QStringLiteral("西门店"));
+    EXPECT_EQ(IniFile::read(kBdchangeIni, QStringLiteral("销售站点")), QStringLiteral("西门店"));
+    EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容 like ?"), {QStringLiteral("销售站点为：西门店 工号为：0002%")}), 1);
+    {
+        TFrmUserLogin again; // the workstation's site comes back
+        EXPECT_EQ(again.ComboBox3->currentText(), QStringLiteral("西门店"));
+    }
+
+    // Another till's held sale stays out of this one's list.
+    sales::PosCounter east(db(), QStringLiteral("东门店"));
+    docs::Bill held = sale({{QStringLiteral("G01"), 1}});
+    east.save(held, false, QStringLiteral("门店"));
+    auto f = open();
+    EXPECT_EQ(f->number(), QStringLiteral("POS20260315093000(西门店)"));
+    EXPECT_EQ(count(QStringLiteral("客户"), QStringLiteral("编码='SCPOS01(西门店)'")), 1);
+    scan(*f, QStringLiteral("6901"));
+    key(*f, Qt::Key_F10);
+    EXPECT_EQ(f->heldSales(), QStringList{QStringLiteral("POS20260315093000(西门店)")});
+    f->done(QDialog::Rejected);
+}
+
+// The customer display over a pseudo-terminal that records what it is sent: a greeting, the price
+// of each scanned line with the running total, the total at the tender, then the cash and change.
+// A display that is missing is reported once and the sale goes on without it.
+TEST_F(PosFormTest, CustomerDisplayShowsTheSale)
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    IniFile ini(ProgramFolder::filePath(kPossetIni));
+    ini.setValue(kIniSection, QStringLiteral("顾客显示屏开启"), QStringLiteral("1"));
+    ini.setValue(kIniSection, QStringLiteral("顾客显示屏端口"), QString::fromLocal8Bit(name));
+    ini.save();
+    {
+        auto f = open();
+        scan(*f, QStringLiteral("6901"));
+        scan(*f, QStringLiteral("6901"));
+        Tfrm_sell_pos::setDialogRunner(pay(QStringLiteral("10")));
+        key(*f, Qt::Key_F8);
+        f->done(QDialog::Rejected);
+    }
+    QByteArray got;
+    pollfd p{master, POLLIN, 0};
+    while (::poll(&p, 1, 200) > 0) {
+        char buffer[512];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        got.append(buffer, n);
+    }
+    ::close(slave);
+    ::close(master);
+    const QByteArray expected = QByteArray("\x1B@\x1BQA      WELCOME       \r\x1BQB     THANK YOU      \r\x1Bs0")
+        + QByteArray("\x1B@\x1BQAPRICE           3.00\r\x1BQBTOTAL           3.00\r\x1Bs1")
+        + QByteArray("\x1B@\x1BQAPRICE           3.00\r\x1BQBTOTAL           6.00\r\x1Bs1")
+        + QByteArray("\x1B@\x1BQATOTAL           6.00\r\x1BQB                    \r\x1Bs2")
+        + QByteArray("\x1B@\x1BQACASH           10.00\r\x1BQBCHANGE          4.00\r\x1Bs4");
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
+
+    // No display on the port: one message, then the counter sells on in silence.
+    ini.setValue(kIniSection, QStringLiteral("顾客显示屏端口"), ProgramFolder::filePath(QStringLiteral("no-such-tty")));
+    ini.save();
+    auto f = open();
+    scan(*f, QStringLiteral("6902"));
+    Tfrm_sell_pos::setDialogRunner(pay(QStringLiteral("5")));
+    key(*f, Qt::Key_F8);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_TRUE(messages().lastText().startsWith(QStringLiteral("顾客显示屏"))) << messages().lastText().toStdString();
+    EXPECT_EQ(messages().shown().last().kind, MessageKind::Warning);
+    EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("审核标志=1")), 2);
 }

@@ -255,3 +255,17 @@ TEST_F(StockFormsTest, WeightedRefreshWhileRowsAreStillRead)
     EXPECT_GT(form.grid()->totalRows(), 400);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
 }
+
+// A long goods name in the adjustment dialog shows from its start, whole, with the whole name as tooltip.
+TEST_F(StockFormsTest, AdjustmentShowsTheStartOfALongName)
+{
+    const QString name = QStringLiteral("矿泉水 250ml 1号 天然弱碱性 整箱二十四瓶装");
+    db().execute(QStringLiteral("update 商品 set 品名=? where 编码='G1'"), {name});
+    Tfrm_kctz_new dialog(QStringLiteral("一号仓"), QStringLiteral("G1"));
+    dialog.show();
+    QLineEdit *shown = dialog.findChild<QLineEdit *>(QStringLiteral("Edit2"));
+    EXPECT_EQ(shown->text(), name);
+    EXPECT_EQ(shown->cursorPosition(), 0);
+    EXPECT_EQ(shown->toolTip(), name);
+    EXPECT_GE(shown->width(), shown->fontMetrics().horizontalAdvance(name)); // nothing cut
+}

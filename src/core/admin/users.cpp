@@ -84,7 +84,7 @@ std::optional<QString> UserService::nameOf(const QString &workNumber) const
     return q.value(0).toString();
 }
 
-LoginOutcome UserService::login(const QString &workNumber, const QString &password, const QString &site)
+LoginOutcome UserService::login(const QString &workNumber, const QString &password, const QString &site, const QString &salesSite)
 {
     const QString number = workNumber.trimmed();
     if (number.isEmpty())
@@ -108,6 +108,7 @@ LoginOutcome UserService::login(const QString &workNumber, const QString &passwo
 
     who.loggedIn = true;
     who.site = site;
+    who.salesSite = salesSite.trimmed();
     who.loginDate = Clock::today();
     who.loginTime = Clock::timeText();
     try {
@@ -120,9 +121,8 @@ LoginOutcome UserService::login(const QString &workNumber, const QString &passwo
     const LoginIdentity previous = LoginIdentity::current();
     LoginIdentity::current() = who;
     try {
-        // The sales-site text is never filled on this workstation, so the log shows it empty.
         logCommand(m_session, kLogImportant,
-                   QStringLiteral("销售站点为：") + QStringLiteral(" 工号为：") + who.workNumber + QStringLiteral(" 姓名为:")
+                   QStringLiteral("销售站点为：") + who.salesSite + QStringLiteral(" 工号为：") + who.workNumber + QStringLiteral(" 姓名为:")
                        + who.userName + QStringLiteral(" 的操作员成功登入了进销存软件系统"));
     } catch (...) {
         LoginIdentity::current() = previous;

@@ -59,8 +59,9 @@ public:
     // The user's name, or nothing when the work number is unknown.
     std::optional<QString> nameOf(const QString &workNumber) const;
     // Checks the password of the trimmed work number; on success fills the login identity
-    // (site as given, company name, date and time) and writes the login log row.
-    LoginOutcome login(const QString &workNumber, const QString &password, const QString &site);
+    // (site and sales site as given, company name, date and time) and writes the login log row.
+    LoginOutcome login(const QString &workNumber, const QString &password, const QString &site,
+                       const QString &salesSite = QString());
     // Writes the lock log row for the logged-in user.
     void lock();
     // Tries to unlock: with administrator set, against the reserved administrator's password,

@@ -564,7 +564,9 @@ QString BillStore::moneyStep(const Bill &b)
 
 void BillStore::moneyGuard(const Bill &b)
 {
-    if (m_d.money == MoneyStep::Receivable || m_d.money == MoneyStep::NegativeReceivable) {
+    // A front-counter sale is settled when it is tendered: its collection stands in the way as a
+    // shipment's does, so that the cash is never taken twice for one sale.
+    if (m_d.money == MoneyStep::Receivable || m_d.money == MoneyStep::NegativeReceivable || m_d.money == MoneyStep::SettledReceivable) {
         const QString refusal = QStringLiteral("对不起,此单据已经有对应的收款业务发生,不能反审单据,如果你一定要反审,\n请您先将此单据对应的收款单据删除后再反审!");
         if (m_s.exists(QStringLiteral("select 1 from 销售收款表 where 处理单号=?"), {b.header.number}))
             throw Error(refusal);

@@ -1,4 +1,5 @@
 #include "maintenance/database_copy.h"
+#include "common/file_errors.h"
 
 #include "common/error.h"
 #include "common/identity.h"
@@ -166,7 +167,7 @@ void DatabaseCopier::writeCopy(const QString &target, const QString &step, const
     // The copy is written beside the target (so the final rename stays on one file system).
     QTemporaryFile temporary(QDir(folder).filePath(info.fileName() + QStringLiteral(".XXXXXX.tmp")));
     if (!temporary.open())
-        throw Error(QStringLiteral("目标文件夹 %1 不能写入：%2").arg(QDir::toNativeSeparators(folder), temporary.errorString()));
+        throw Error(QStringLiteral("目标文件夹 %1 不能写入：%2").arg(QDir::toNativeSeparators(folder), fileErrorText(temporary)));
     const QString temporaryName = temporary.fileName();
     temporary.close();
     QLockFile writing(writerLockName(temporaryName));

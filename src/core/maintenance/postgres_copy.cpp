@@ -3,6 +3,7 @@
 // through the environment, never on the command line.
 
 #include "common/error.h"
+#include "common/file_errors.h"
 #include "common/program_folder.h"
 #include "common/schema.h"
 #include "common/session.h"
@@ -153,7 +154,7 @@ protected:
         QSet<QString> restored;
         QTemporaryFile list;
         if (!list.open())
-            throw Error(QStringLiteral("无法写入临时文件：") + list.errorString());
+            throw Error(QStringLiteral("无法写入临时文件：") + fileErrorText(list));
         for (const TocEntry &e : toc) {
             if (e.type == QLatin1String("SCHEMA") || (e.type == QLatin1String("COMMENT") && e.name.startsWith(QLatin1String("SCHEMA "))))
                 continue;
@@ -400,7 +401,7 @@ private:
         process.setProcessEnvironment(env);
         process.start(findTool(tool), arguments);
         if (!process.waitForStarted())
-            throw Error(QStringLiteral("无法启动 %1：%2").arg(tool, process.errorString()));
+            throw Error(QStringLiteral("无法启动 %1：%2").arg(tool, processErrorText(process)));
         process.closeWriteChannel();
         QByteArray out;
         QElapsedTimer clock;
@@ -420,7 +421,7 @@ private:
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
             QString reason = QString::fromUtf8(process.readAllStandardError()).trimmed();
             if (reason.isEmpty())
-                reason = process.errorString();
+                reason = processErrorText(process);
             throw Error(QStringLiteral("%1 没有成功：%2").arg(tool, reason));
         }
         return QString::fromUtf8(out);

@@ -47,9 +47,31 @@ bool posSetupReady(Session &session, const PosSetup &setup)
         && session.exists(QStringLiteral("select 账户名称 from 银行帐户表 where 账户名称=?"), {setup.account});
 }
 
+void setReceiptPrinting(Session &session, bool on)
+{
+    if (!hasRight(session, kPosRight))
+        throw Error(kNoRightText);
+    runCommand(session, [&] {
+        TransactionGuard tx(session);
+        const QString flag = on ? QStringLiteral("1") : QStringLiteral("0");
+        if (session.execute(QStringLiteral("update 默认资料表 set POS打印小票=? where 指针=?"), {flag, QStringLiteral("商场POS")}) == 0) {
+            const QString empty = QString(QLatin1String(""));
+            session.execute(QStringLiteral("insert into 默认资料表(指针,POS仓库,收款去向,POS打印小票) values(?,?,?,?)"),
+                            {QStringLiteral("商场POS"), empty, empty, flag});
+        }
+        tx.commit();
+    });
+}
+
+QString companyName(Session &session)
+{
+    const QVariant name = session.scalar(QStringLiteral("select 公司名 from 报表参数"));
+    return name.isNull() || name.toString().trimmed().isEmpty() ? QStringLiteral("还未填写公司信息") : name.toString().trimmed();
+}
+
 PosBillStore::PosBillStore(Session &session, const QString &site)
     : BillStore(session, docs::BillKind::PosSale)
-    , m_suffix(QLatin1Char('(') + site + QLatin1Char(')'))
+    , m_suffix(site.isEmpty() ? QString() : QLatin1Char('(') + site + QLatin1Char(')'))
 {}
 
 QString PosBillStore::newNumber() const
@@ -99,11 +121,15 @@ QStringList PosCounter::heldSales(bool allSites) const
 {
     QStringList out;
     const QString suffix = QLatin1Char('(') + m_site + QLatin1Char(')');
+    // A till without a site sells the sales of no site (numbered before sites came: "()").
+    auto ownSite = [&](const QString &number) {
+        return m_site.isEmpty() ? !number.endsWith(QLatin1Char(')')) || number.endsWith(suffix) : number.endsWith(suffix);
+    };
     QSqlQuery q = m_s.run(QStringLiteral("select 单号 from 销售主 where 审核标志=0 and 单号 like ? order by 单号"),
                           {m_store.descriptor().prefix + QLatin1Char('%')});
     while (q.next()) {
         const QString number = q.value(0).toString();
-        if (allSites || number.endsWith(suffix))
+        if (allSites || ownSite(number))
             out << number;
     }
     return out;

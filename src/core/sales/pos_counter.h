@@ -29,6 +29,11 @@ struct PosSetup
 PosSetup readPosSetup(Session &session);
 // Whether the warehouse and the account name rows that exist.
 bool posSetupReady(Session &session, const PosSetup &setup);
+// Switches receipt printing of tendered sales on or off (POS打印小票): the one switch the counter's
+// tick, the printer settings and the defaults form all show.
+void setReceiptPrinting(Session &session, bool on);
+// The company name as it is saved now (报表参数.公司名), or "还未填写公司信息".
+QString companyName(Session &session);
 
 struct Member
 {
@@ -53,7 +58,8 @@ struct TenderResult
     double balance = 0;     // the account's balance after it
 };
 
-// The bill store of POS sales: numbers end in the site, "POS" + date + time + "(" + site + ")".
+// The bill store of POS sales: numbers end in the site, "POS" + date + time + "(" + site + ")";
+// a till without a site numbers "POS" + date + time.
 class PosBillStore : public docs::BillStore
 {
 public:

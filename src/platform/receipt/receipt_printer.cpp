@@ -1,4 +1,5 @@
 #include "receipt/receipt_printer.h"
+#include "common/file_errors.h"
 
 #include "common/error.h"
 #include "common/program_folder.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -61,12 +63,53 @@ QString systemReason(int error)
     }
 }
 
-QString writeDevice(const QString &path, const QByteArray &job)
+speed_t speedOf(int baud)
 {
-    // Non-blocking, so that a printer that stops taking bytes cannot freeze the counter.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    switch (baud) {
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B9600;
+    }
+}
+
+// A serial port passes the bytes as they are (no line-feed translation) at the printer's speed.
+bool setSerialSpeed(int fd, int baud)
+{
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0)
+        return false;
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    ::cfsetispeed(&t, speedOf(baud));
+    ::cfsetospeed(&t, speedOf(baud));
+    return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+QString writeDevice(const QString &path, const QByteArray &job, int baud)
+{
+    // Non-blocking, so that a printer that stops taking bytes cannot freeze the counter. A plain
+    // file standing for the device is emptied first: it holds this job only.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return systemReason(errno);
+    if (baud > 0 && ::isatty(fd) && !setSerialSpeed(fd, baud)) {
+        const QString why = systemReason(errno);
+        ::close(fd);
+        return why;
+    }
     QElapsedTimer clock;
     clock.start();
     qsizetype done = 0;
@@ -94,16 +137,16 @@ QString writeDevice(const QString &path, const QByteArray &job)
     return failure;
 }
 #else
-QString writeDevice(const QString &path, const QByteArray &job)
+QString writeDevice(const QString &path, const QByteArray &job, int)
 {
     QFile device(path);
     if (!device.exists() && !path.startsWith(QLatin1String("\\\\.\\")) && !path.startsWith(QLatin1String("LPT"))
         && !path.startsWith(QLatin1String("COM")))
         return QStringLiteral("找不到此设备");
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return device.errorString();
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) // write-only empties a file first
+        return fileErrorText(device);
     if (device.write(job) != job.size())
-        return device.errorString();
+        return fileErrorText(device);
     return QString();
 }
 #endif
@@ -176,6 +219,9 @@ PrinterSettings PrinterSettings::read()
     s.footer2 = value("销售单脚注2");
     s.portType = value("打印机类型");
     s.port = value("打印机端口");
+    s.baud = value("波特率", QStringLiteral("9600"));
+    s.displayPort = value("顾客显示屏端口");
+    s.displayBaud = value("顾客显示屏波特率", QStringLiteral("9600"));
     return s;
 }
 
@@ -194,6 +240,9 @@ void PrinterSettings::write() const
         {QStringLiteral("销售单脚注2"), footer2},
         {QStringLiteral("打印机类型"), portType},
         {QStringLiteral("打印机端口"), port},
+        {QStringLiteral("波特率"), baud},
+        {QStringLiteral("顾客显示屏端口"), displayPort},
+        {QStringLiteral("顾客显示屏波特率"), displayBaud},
     };
     for (const auto &v : values)
         ini.setValue(kIniSection, v.first, v.second);
@@ -205,6 +254,7 @@ PrinterTarget PrinterSettings::target() const
     PrinterTarget t;
     if (port.isEmpty())
         return t;
+    t.baud = baud.toInt() > 0 ? baud.toInt() : 9600;
     if (portType == kParallel || portType == kSerial) {
         t.name = portDevice(port);
         t.kind = t.name.isEmpty() ? PrinterTarget::Kind::None : PrinterTarget::Kind::Device;
@@ -250,7 +300,7 @@ void writeReceiptFile(const QString &path, const QByteArray &text)
     // Rewritten by every sale and read back at once: no need to wait for the disk.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
-        throw Error(QStringLiteral("不能写入小票文件%1:%2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("不能写入小票文件%1:%2").arg(path, fileErrorText(file)));
 }
 
 QString sendToPrinter(const PrinterTarget &target, const QByteArray &job)
@@ -259,7 +309,7 @@ QString sendToPrinter(const PrinterTarget &target, const QByteArray &job)
     case PrinterTarget::Kind::None:
         return QString();
     case PrinterTarget::Kind::Device:
-        return writeDevice(target.name, job);
+        return writeDevice(target.name, job, target.baud);
     case PrinterTarget::Kind::Cups:
         return sendToQueue(target.name, job);
     }

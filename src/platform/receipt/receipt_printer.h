@@ -14,6 +14,7 @@ struct PrinterTarget
     enum class Kind { None, Device, Cups };
     Kind kind = Kind::None;
     QString name; // the device file or the queue
+    int baud = 0; // the speed a serial device is set to; 0 leaves it as it is
 
     // What the cashier is told when the printer fails: "设备 /dev/usb/lp0", "打印队列 POS58".
     QString describe() const;
@@ -37,6 +38,9 @@ struct PrinterSettings
     QString title1, title2, footer1, footer2;
     QString portType; // 打印机类型
     QString port;     // 打印机端口
+    QString baud = QStringLiteral("9600"); // 波特率 of a serial port
+    QString displayPort;                         // 顾客显示屏端口: the customer display's device
+    QString displayBaud = QStringLiteral("9600"); // 顾客显示屏波特率
 
     static PrinterSettings read();
     // Writes every key; throws Error when the file cannot be written.
@@ -56,7 +60,8 @@ QByteArray escPosJob(const QByteArray &text, bool cashDrawer, bool stampSpace);
 // Writes output.txt (or any file) at once; throws Error when it cannot be written.
 void writeReceiptFile(const QString &path, const QByteArray &text);
 // Sends a job to the target; empty on success, else why it failed. A device that does not take
-// the bytes within a few seconds counts as failed, so the counter never hangs on a printer.
+// the bytes within a few seconds counts as failed, so the counter never hangs on a printer. A device
+// file holds only this job afterwards; a serial device is set to the target's speed first.
 QString sendToPrinter(const PrinterTarget &target, const QByteArray &job);
 
 } // namespace tavomi::receipt

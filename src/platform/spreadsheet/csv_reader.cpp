@@ -3,6 +3,7 @@
 // covers GBK and GB2312, what Chinese Windows writes) when it does not.
 
 #include "spreadsheet/sheet_reader.h"
+#include "common/file_errors.h"
 
 #include "common/error.h"
 #include "spreadsheet/sheet_limits.h"
@@ -164,7 +165,7 @@ public:
             throw Error(QStringLiteral("没有工作表: %1").arg(name));
         QFile f(m_path);
         if (!f.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("不能读取文件 %1: %2").arg(m_path, f.errorString()));
+            throw Error(QStringLiteral("不能读取文件 %1: %2").arg(m_path, fileErrorText(f)));
         const QByteArray bytes = f.readAll();
         const int lines = int(bytes.count('\n')) + (bytes.endsWith('\n') ? 0 : 1);
         return std::make_unique<CsvCursor>(decodeText(bytes), lines);
@@ -181,7 +182,7 @@ std::unique_ptr<WorkbookReader> openCsv(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("不能读取文件 %1: %2").arg(path, f.errorString()));
+        throw Error(QStringLiteral("不能读取文件 %1: %2").arg(path, fileErrorText(f)));
     return std::make_unique<CsvWorkbook>(path);
 }
 

@@ -165,7 +165,7 @@ public:
         if (!m_device.refusal().isEmpty())
             throw Error(m_device.refusal());
         if (t == QXmlStreamReader::Invalid)
-            throw Error(kDamaged + QStringLiteral(": ") + m_xml.errorString());
+            throw Error(kDamaged + QStringLiteral("(第%1行第%2列)").arg(m_xml.lineNumber()).arg(m_xml.columnNumber()));
         if (t == QXmlStreamReader::DTD)
             throw Error(kDamaged);
         return t;
@@ -518,7 +518,7 @@ public:
             }
         }
         if (xml.hasError())
-            throw Error(kDamaged + QStringLiteral(": ") + xml.errorString());
+            throw Error(kDamaged + QStringLiteral("(第%1行第%2列)").arg(xml.lineNumber()).arg(xml.columnNumber()));
 
         QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
         QString stylesPart = QStringLiteral("xl/styles.xml");

@@ -626,7 +626,7 @@ void Tfrm_main::closeEvent(QCloseEvent *event)
     const LoginIdentity &who = LoginIdentity::current();
     try {
         logCommand(Session::current(), kLogImportant,
-                   QStringLiteral("销售站点为：") + QStringLiteral(" 姓名为：") + who.userName + QStringLiteral(" 工号为：")
+                   QStringLiteral("销售站点为：") + who.salesSite + QStringLiteral(" 姓名为：") + who.userName + QStringLiteral(" 工号为：")
                        + who.workNumber + QStringLiteral(" 成功退出进销存管理软件"));
     } catch (const Error &) {
         // The program ends all the same.

@@ -6,6 +6,8 @@
 #include "common/messages.h"
 #include "common/permissions.h"
 #include "common/session.h"
+#include "platform/ini_file.h"
+#include "sales/sites.h"
 #include "ui/app/connect_service_frm.h"
 #include "ui/common/window_dragger.h"
 
@@ -27,6 +29,7 @@ namespace tavomi {
 
 namespace {
 int g_splashMs = 1500;
+const QString kSalesSiteKey = QStringLiteral("销售站点");
 
 const char *kStyle = R"(
 #loginFrame { background: #f4f7fb; border: 1px solid #3a6ea5; }
@@ -118,6 +121,8 @@ TFrmUserLogin::TFrmUserLogin(QWidget *parent)
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox3 = new QComboBox(body);
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
+    // The sales sites are offered once a site is defined; the warehouse list stays hidden.
+    form->addRow(lblSalesSite, ComboBox3);
     for (QWidget *w : {static_cast<QWidget *>(lblSalesSite), static_cast<QWidget *>(ComboBox2), static_cast<QWidget *>(ComboBox3)})
         w->hide();
     bodyLayout->addLayout(form);
@@ -192,6 +197,18 @@ void TFrmUserLogin::fillLists()
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
     ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
+    try {
+        for (const sales::Site &site : sales::listSites(Session::current()))
+            ComboBox3->addItem(site.name.trimmed());
+    } catch (const Error &) {
+        // No sites to offer: the counters sell without one.
+    }
+    const bool sites = ComboBox3->count() > 0;
+    lblSalesSite->setVisible(sites);
+    ComboBox3->setVisible(sites);
+    // This workstation's till keeps its site from one login to the next.
+    const int remembered = ComboBox3->findText(IniFile::read(kBdchangeIni, kSalesSiteKey));
+    ComboBox3->setCurrentIndex(sites ? std::max(0, remembered) : -1);
 }
 
 void TFrmUserLogin::showEvent(QShowEvent *event)
@@ -227,7 +244,7 @@ bool TFrmUserLogin::attemptLogin()
 {
     LoginOutcome outcome = LoginOutcome::NoPassword;
     try {
-        outcome = UserService(Session::current()).login(ComboBox1->currentText(), Edit3->text(), ComboBox2->currentText());
+        outcome = UserService(Session::current()).login(ComboBox1->currentText(), Edit3->text(), ComboBox2->currentText(), ComboBox3->currentText());
     } catch (const Error &) {
         return false; // the user stays in the dialog
     }
@@ -253,6 +270,13 @@ bool TFrmUserLogin::attemptLogin()
         break;
     }
     Edit2->setText(LoginIdentity::current().userName);
+    if (ComboBox3->count() > 0) {
+        try {
+            IniFile::write(kBdchangeIni, kSalesSiteKey, ComboBox3->currentText());
+        } catch (const Error &) {
+            // Not remembered: the first site is offered next time.
+        }
+    }
     accept();
     return true;
 }

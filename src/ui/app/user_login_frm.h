@@ -26,9 +26,10 @@ public:
     QPushButton *btnCancel = nullptr; // 取 消
     QToolButton *imgClose = nullptr;  // 关闭系统
     QLabel *lblHint = nullptr;        // names the default work number
-    // Kept hidden: the site lists, their label and the server button.
+    // Kept hidden: the warehouse list and the server button. The sales sites and their label show
+    // once 站点 holds a site; the one chosen is remembered for this workstation (bdchange.ini).
     QComboBox *ComboBox2 = nullptr;   // warehouses; the first becomes the current site
-    QComboBox *ComboBox3 = nullptr;   // sales sites, never filled
+    QComboBox *ComboBox3 = nullptr;   // sales sites (销售站点：)
     QLabel *lblSalesSite = nullptr;
     QPushButton *btnServer = nullptr; // 服务器选择
 

@@ -20,6 +20,25 @@
 
 namespace tavomi {
 
+namespace {
+
+QString g_defaultsDir;
+
+QString defaultTemplatesDir()
+{
+    if (!g_defaultsDir.isEmpty())
+        return g_defaultsDir;
+    const QString shared = ProgramFolder::sharedDataDir();
+    return shared.isEmpty() ? QString() : QDir(shared).filePath(QStringLiteral("zcfrf"));
+}
+
+} // namespace
+
+void ReportDesigner::setDefaultTemplatesDir(const QString &dir)
+{
+    g_defaultsDir = dir;
+}
+
 ReportDesigner::ReportDesigner(const QString &templatePath, const report::ReportData &data, QWidget *parent)
     : QDialog(parent)
     , m_data(data)
@@ -48,7 +67,12 @@ ReportDesigner::ReportDesigner(const QString &templatePath, const report::Report
     auto *buttons = new QHBoxLayout;
     auto *saveButton = new QPushButton(QStringLiteral("保存(&S)"), this);
     auto *print = new QPushButton(QStringLiteral("打印预览(&P)"), this);
+    auto *restore = new QPushButton(QStringLiteral("恢复默认格式"), this);
+    restore->setObjectName(QStringLiteral("restoreDefault"));
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    for (QPushButton *b : {saveButton, print, restore, close})
+        b->setAutoDefault(false);
+    buttons->addWidget(restore);
     buttons->addStretch();
     buttons->addWidget(saveButton);
     buttons->addWidget(print);
@@ -75,6 +99,7 @@ ReportDesigner::ReportDesigner(const QString &templatePath, const report::Report
         if (save())
             ShowReportFile(this, templatePath, m_data);
     });
+    connect(restore, &QPushButton::clicked, this, [this] { restoreDefault(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     refreshPreview();
 }
@@ -86,12 +111,43 @@ void ReportDesigner::refreshPreview()
 
 bool ReportDesigner::save()
 {
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
-    QSaveFile f(m_file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(m_editor->toPlainText().toUtf8()) < 0 || !f.commit()) {
-        Messages::warning(QStringLiteral("报表文件不能保存：") + m_file);
+    return writeFile(m_file, m_editor->toPlainText());
+}
+
+bool ReportDesigner::writeFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
+        Messages::warning(QStringLiteral("报表文件不能保存：") + path);
         return false;
     }
+    return true;
+}
+
+bool ReportDesigner::restoreDefault()
+{
+    const QString name = QFileInfo(m_file).fileName();
+    const QString dir = defaultTemplatesDir();
+    QFile shipped(dir.isEmpty() ? QString() : QDir(dir).filePath(name));
+    if (dir.isEmpty() || !shipped.open(QIODevice::ReadOnly)) {
+        Messages::info(QStringLiteral("报表 %1 没有默认格式可以恢复!").arg(name));
+        return false;
+    }
+    const QString text = QString::fromUtf8(shipped.readAll());
+    const QString backup = m_file + QStringLiteral(".bak");
+    if (!Messages::questionDestructive(QStringLiteral("恢复默认格式"),
+                                       QStringLiteral("恢复默认格式将替换报表 %1 的当前格式,当前格式另存为 %2。\n确定要恢复默认格式吗?")
+                                           .arg(name, QFileInfo(backup).fileName())))
+        return false;
+    // What the user has, saved or still in the editor, is kept beside the file.
+    if ((QFile::exists(m_file) || m_editor->document()->isModified()) && !writeFile(backup, m_editor->toPlainText()))
+        return false;
+    if (!writeFile(m_file, text))
+        return false;
+    m_editor->setPlainText(text);
+    refreshPreview();
+    Messages::info(QStringLiteral("已恢复默认格式,原来的格式保存在 %1").arg(QFileInfo(backup).fileName()));
     return true;
 }
 

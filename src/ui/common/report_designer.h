@@ -24,8 +24,14 @@ public:
     // Writes the template; false (with a message) when it cannot be written.
     bool save();
     void refreshPreview();
+    // "恢复默认格式": asks first (Enter = No), keeps the user's layout beside the file as .bak,
+    // then writes and shows the layout that ships with the program. True when it was restored.
+    bool restoreDefault();
+    // Where the shipped layouts are read from (empty: what ships with the program); for tests.
+    static void setDefaultTemplatesDir(const QString &dir);
 
 private:
+    bool writeFile(const QString &path, const QString &text);
     QString m_file;
     report::ReportData m_data;
     QPlainTextEdit *m_editor = nullptr;

@@ -246,6 +246,8 @@ BankAddDialog::BankAddDialog(const QString &number, QWidget *parent)
     m_reference = makeEdit(this, QStringLiteral("Edit1"));
     m_remark = makeEdit(this, QStringLiteral("Edit2"));
     fillLists();
+    if (number.isEmpty())
+        chooseLoggedInHandler(m_handler);
     auto *addAccount = makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("增加账户>>"));
     auto *addHandler = makeButton(this, QStringLiteral("BitBtn4"), QStringLiteral("增加经手人>"));
     auto *saveButton = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("保存单据"));
@@ -286,9 +288,16 @@ BankAddDialog::BankAddDialog(const QString &number, QWidget *parent)
             if (q.next()) {
                 m_date->setDate(QDate::fromString(q.value(0).toString(), QString::fromLatin1(kDateFormat)));
                 m_amount->setText(q.value(1).toString());
-                m_from->setCurrentText(q.value(2).toString());
-                m_to->setCurrentText(q.value(3).toString());
-                m_handler->setCurrentText(q.value(4).toString());
+                // A stored name the list no longer holds (or never held: the user offered as 经手人)
+                // is kept as it is.
+                auto choose = [](QComboBox *c, const QString &value) {
+                    if (c->findText(value) < 0 && !value.isEmpty())
+                        c->addItem(value);
+                    c->setCurrentIndex(c->findText(value));
+                };
+                choose(m_from, q.value(2).toString());
+                choose(m_to, q.value(3).toString());
+                choose(m_handler, q.value(4).toString());
                 m_reference->setText(q.value(5).toString());
                 m_remark->setText(q.value(6).toString());
             }
@@ -305,7 +314,7 @@ void BankAddDialog::fillLists()
     const QString handler = m_handler->currentText();
     FillListCombo(Session::current(), 1, m_from);
     FillListCombo(Session::current(), 1, m_to);
-    FillListCombo(Session::current(), 0, m_handler);
+    fillHandlerCombo(m_handler);
     m_from->setCurrentIndex(m_from->findText(from));
     m_to->setCurrentIndex(m_to->findText(to));
     m_handler->setCurrentIndex(m_handler->findText(handler));
@@ -313,6 +322,15 @@ void BankAddDialog::fillLists()
 
 void BankAddDialog::save()
 {
+    // An empty list is named with the button that fills it (the engine would only say "not filled");
+    // with no account at all the two sides are not "the same account".
+    QString empty = emptyListText({{m_from, QStringLiteral("银行账户"), QStringLiteral("增加账户>>")}});
+    if (empty.isEmpty() && m_from->currentText() != m_to->currentText())
+        empty = emptyListText({{m_handler, QStringLiteral("经手人"), QStringLiteral("增加经手人>")}});
+    if (!empty.isEmpty()) {
+        Messages::info(empty);
+        return;
+    }
     Transfer t;
     t.number = m_number;
     t.date = dateText(m_date);
@@ -343,8 +361,7 @@ BankLedgerForm::BankLedgerForm(QWidget *parent)
     m_from = makeDateEdit(this, QStringLiteral("dt1"));
     m_to = makeDateEdit(this, QStringLiteral("dt2"));
     m_account = accountFilter(this);
-    QRadioButton *balances = nullptr;
-    std::tie(m_detail, balances) = choicePair(this, QStringLiteral("明细账"), QStringLiteral("余额账"));
+    std::tie(m_detail, m_balances) = choicePair(this, QStringLiteral("明细账"), QStringLiteral("余额账"));
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -353,26 +370,15 @@ BankLedgerForm::BankLedgerForm(QWidget *parent)
     auto *close = makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("退出"));
     layOutList(this,
                {{{QStringLiteral("日期"), m_from}, {QStringLiteral("至"), m_to}, {QStringLiteral("账户"), m_account},
-                 {QStringLiteral("查询类型"), m_detail}, {{}, balances}}},
+                 {QStringLiteral("查询类型"), m_detail}, {{}, m_balances}}},
                m_grid, {m_print, m_export}, close);
     connect(m_print, &QPushButton::clicked, this, [this] {
-        if (m_grid->totalRows() == 0) {
-            Messages::info(QStringLiteral("当前没有记录可打印！"));
-            return;
-        }
-        try {
-            ShowReportFile(this, QStringLiteral("zcfrf/bank_report2.frf"),
-                           gridReportData(m_grid, QStringLiteral("银行现金流查询"), dateText(m_from), dateText(m_to)));
-        } catch (const Error &e) {
-            Messages::warning(e.message());
-        }
+        printGridReport(this, m_grid, QStringLiteral("zcfrf/bank_report2.frf"),
+                        m_detail->isChecked() ? QStringLiteral("银行现金流查询") : QStringLiteral("银行帐户余额"), dateText(m_from),
+                        dateText(m_to));
     });
     connect(m_export, &QPushButton::clicked, this, [this] {
-        if (m_grid->totalRows() == 0) {
-            Messages::info(QStringLiteral("当前无数据可导出!"));
-            return;
-        }
-        ExportGridToExcel(QStringLiteral("银行现金流"), m_grid);
+        exportGridRows(m_grid, m_detail->isChecked() ? QStringLiteral("银行现金流") : QStringLiteral("银行帐户余额"));
     });
     refreshOnChange(this, {m_from, m_to, m_account, m_detail}, [this] { runQuery(); });
     runQuery();
@@ -381,33 +387,30 @@ BankLedgerForm::BankLedgerForm(QWidget *parent)
 void BankLedgerForm::runQuery()
 {
     const bool detail = m_detail->isChecked();
-    m_print->setEnabled(detail);
-    m_export->setEnabled(detail);
     try {
         if (detail) {
-            m_grid->setColumns({{QStringLiteral("编码"), QStringLiteral("编码")},
-                                {QStringLiteral("日期"), QStringLiteral("日期")},
-                                {QStringLiteral("业务类型"), QStringLiteral("业务类型")},
-                                {QStringLiteral("借方发生"), QStringLiteral("借方发生"), GridFormat::Amount, true, true},
-                                {QStringLiteral("贷方发生"), QStringLiteral("贷方发生"), GridFormat::Amount, true, true},
-                                {QStringLiteral("余额"), QStringLiteral("余额"), GridFormat::Amount, true, true},
-                                {QStringLiteral("票据号码"), QStringLiteral("票据号码")},
-                                {QStringLiteral("备注"), QStringLiteral("备注")},
-                                {QStringLiteral("流水号"), QStringLiteral("流水号"), GridFormat::Text, false}});
-            m_grid->setRowColors(
-                [](const QSqlRecord &r) { return r.value(QStringLiteral("余额")).toDouble() < -0.004 ? kNegativeBalanceRow : RowColors(); });
-            // Newest first; the serial orders movements within one second exactly.
-            m_grid->sortBy(QStringLiteral("流水号"), Qt::DescendingOrder);
             QVariantList values;
             const QString sql = ledgerQuery(m_account->currentText(), dateText(m_from), dateText(m_to), &values);
-            m_grid->setQuery(sql, values);
+            // Newest first; the serial orders movements within one second exactly.
+            showGridView(m_grid,
+                         {{QStringLiteral("编码"), QStringLiteral("编码")},
+                          {QStringLiteral("日期"), QStringLiteral("日期")},
+                          {QStringLiteral("业务类型"), QStringLiteral("业务类型")},
+                          {QStringLiteral("借方发生"), QStringLiteral("借方发生"), GridFormat::Amount, true, true},
+                          {QStringLiteral("贷方发生"), QStringLiteral("贷方发生"), GridFormat::Amount, true, true},
+                          {QStringLiteral("余额"), QStringLiteral("余额"), GridFormat::Amount, true, true},
+                          {QStringLiteral("票据号码"), QStringLiteral("票据号码")},
+                          {QStringLiteral("备注"), QStringLiteral("备注")},
+                          {QStringLiteral("流水号"), QStringLiteral("流水号"), GridFormat::Text, false}},
+                         QStringLiteral("流水号"), Qt::DescendingOrder, sql, values,
+                         [](const QSqlRecord &r) { return r.value(QStringLiteral("余额")).toDouble() < -0.004 ? kNegativeBalanceRow : RowColors(); });
         } else {
-            m_grid->setColumns({{QStringLiteral("账户名称"), QStringLiteral("账户名称")},
-                                {QStringLiteral("期初额"), QStringLiteral("帐户初始金额"), GridFormat::Amount, true, true},
-                                {QStringLiteral("期未额"), QStringLiteral("帐户余额"), GridFormat::Amount, true, true}});
-            m_grid->setRowColors({});
-            m_grid->sortBy(QStringLiteral("账户名称"), Qt::AscendingOrder);
-            m_grid->setQuery(QStringLiteral("select 账户名称,期初额,期未额 from 银行帐户表"));
+            // Every account with its opening and current balance, whatever the dates and the account chosen.
+            showGridView(m_grid,
+                         {{QStringLiteral("账户名称"), QStringLiteral("账户名称")},
+                          {QStringLiteral("期初额"), QStringLiteral("帐户初始金额"), GridFormat::Amount, true, true},
+                          {QStringLiteral("期未额"), QStringLiteral("帐户余额"), GridFormat::Amount, true, true}},
+                         QStringLiteral("账户名称"), Qt::AscendingOrder, QStringLiteral("select 账户名称,期初额,期未额 from 银行帐户表"));
         }
     } catch (const Error &e) {
         Messages::warning(e.message());

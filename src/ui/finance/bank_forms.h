@@ -68,12 +68,18 @@ public:
     void runQuery();
     DataGrid *grid() const { return m_grid; }
     QComboBox *accountCombo() const { return m_account; }
+    // 查询类型: 明细账 and 余额账.
+    QRadioButton *detailButton() const { return m_detail; }
+    QRadioButton *balanceButton() const { return m_balances; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *exportButton() const { return m_export; }
 
 private:
     QDateEdit *m_from;
     QDateEdit *m_to;
     QComboBox *m_account;
     QRadioButton *m_detail;
+    QRadioButton *m_balances;
     DataGrid *m_grid;
     QPushButton *m_print;
     QPushButton *m_export;

@@ -3,9 +3,11 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "common/helpers.h"
+#include "common/identity.h"
 #include "common/session.h"
 #include "common/messages.h"
 #include "ui/common/data_grid.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/list_report.h"
 #include "ui/common/report_view.h"
 
@@ -169,6 +171,39 @@ void refreshOnChange(QObject *form, const QList<QWidget *> &filters, const std::
         else if (auto *b = qobject_cast<QAbstractButton *>(w))
             QObject::connect(b, &QAbstractButton::toggled, form, refresh);
     }
+}
+
+void showGridView(DataGrid *grid, const QList<GridColumn> &columns, const QString &sortField, Qt::SortOrder order,
+                  const QString &sql, const QVariantList &values, const RowColoring &colors)
+{
+    grid->clear(); // the columns and the sort below must not run the last view's statement
+    grid->setColumns(columns);
+    grid->setRowColors(colors);
+    grid->sortBy(sortField, order);
+    grid->setQuery(sql, values);
+}
+
+void fillHandlerCombo(QComboBox *combo)
+{
+    FillListCombo(Session::current(), 0, combo);
+    const QString me = LoginIdentity::current().userName.trimmed();
+    if (!me.isEmpty() && combo->findText(me) < 0)
+        combo->insertItem(0, me); // first: the one most often chosen
+}
+
+void chooseLoggedInHandler(QComboBox *combo)
+{
+    const int i = combo->findText(LoginIdentity::current().userName.trimmed());
+    if (i >= 0)
+        combo->setCurrentIndex(i);
+}
+
+QString emptyListText(const QList<RequiredList> &lists)
+{
+    for (const RequiredList &l : lists)
+        if (l.combo->currentText().trimmed().isEmpty() && l.combo->count() == 0)
+            return QStringLiteral("%1还没有资料,请先点\"%2\"增加!").arg(l.listName, l.buttonText);
+    return {};
 }
 
 void addContains(QString &sql, QVariantList &values, const QString &column, const QString &text)

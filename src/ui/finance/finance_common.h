@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QDateEdit;
 class QDialog;
 class QLineEdit;
@@ -62,6 +63,25 @@ void layOutList(QDialog *form, const QList<QList<ListFilter>> &filterRows, DataG
                 QPushButton *close);
 // Runs refresh whenever one of the filters changes (text, date, choice or radio button).
 void refreshOnChange(QObject *form, const QList<QWidget *> &filters, const std::function<void()> &refresh);
+// Switches a list to another view: columns, colours, sort and statement in one step, so the new
+// columns never run against the last view's statement. Throws Error as DataGrid::setQuery does.
+void showGridView(DataGrid *grid, const QList<GridColumn> &columns, const QString &sortField, Qt::SortOrder order,
+                  const QString &sql, const QVariantList &values = {}, const RowColoring &colors = {});
+// The 经手人 list (FillListCombo 0) with the logged-in user's name offered in it, so a new company
+// can save before its list is kept.
+void fillHandlerCombo(QComboBox *combo);
+// Chooses the logged-in user's name in a 经手人 list filled by fillHandlerCombo.
+void chooseLoggedInHandler(QComboBox *combo);
+// A required list that has nothing to choose from: which list it is and the button that fills it.
+struct RequiredList
+{
+    QComboBox *combo;
+    QString listName;   // 经手人, 其它支出项目 …
+    QString buttonText; // 增加经手人> …
+};
+// The message for the first of the lists left unchosen because it holds nothing; empty when
+// every such list has something to choose (the engine's own checks then apply).
+QString emptyListText(const QList<RequiredList> &lists);
 // " and column like ? escape ..." with the text bound as found literally anywhere, or nothing for an empty filter.
 void addContains(QString &sql, QVariantList &values, const QString &column, const QString &text);
 

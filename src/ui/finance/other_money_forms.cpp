@@ -362,6 +362,7 @@ OtherMoneyDialog::OtherMoneyDialog(const OtherMoneyForms &forms, const QString &
     setTabOrder(m_customer, saveButton);
 
     if (code.isEmpty()) {
+        chooseLoggedInHandler(m_handler);
         m_amount->setFocus();
         return;
     }
@@ -406,7 +407,10 @@ void OtherMoneyDialog::fillLists()
     const QList<QPair<QComboBox *, int>> lists = {{m_item, m_f.itemSelector}, {m_account, 1}, {m_handler, 0}, {m_method, 4}};
     for (const auto &[combo, selector] : lists) {
         const QString chosen = combo->currentText();
-        FillListCombo(Session::current(), selector, combo);
+        if (combo == m_handler)
+            fillHandlerCombo(combo);
+        else
+            FillListCombo(Session::current(), selector, combo);
         combo->setCurrentIndex(combo->findText(chosen));
     }
 }
@@ -423,6 +427,15 @@ void OtherMoneyDialog::openLists(const QString &page)
 
 void OtherMoneyDialog::save()
 {
+    // A marked list that holds nothing is named with the button that fills it.
+    const QString empty = emptyListText({{m_item, m_f.itemPage, QStringLiteral("增加项目>>")},
+                                         {m_account, QStringLiteral("银行账户"), QStringLiteral("增加账户>>")},
+                                         {m_handler, QStringLiteral("经手人"), QStringLiteral("增加经手人>")},
+                                         {m_method, QStringLiteral("付款方式"), QStringLiteral("增加方式>>")}});
+    if (!empty.isEmpty()) {
+        Messages::info(empty);
+        return;
+    }
     OtherMoneyRecord r;
     r.code = m_code;
     r.date = dateText(m_date);
@@ -496,25 +509,25 @@ void OtherMoneyQueryForm::runQuery()
     OtherMoney money(Session::current(), d);
     try {
         if (detail) {
-            m_grid->setColumns({{QStringLiteral("编码"), QStringLiteral("编码"), GridFormat::Text, true, false, 150},
-                                {QStringLiteral("金额"), QStringLiteral("金额"), GridFormat::Amount, true, true},
-                                {d.dateColumn, d.dateColumn},
-                                {QStringLiteral("相关单据"), QStringLiteral("相关单据")},
-                                {d.itemColumn, d.itemColumn},
-                                {d.accountColumn, d.accountColumn},
-                                {d.methodColumn, d.methodColumn},
-                                {QStringLiteral("经手人"), QStringLiteral("经手人")},
-                                {QStringLiteral("操作员"), QStringLiteral("操作员")},
-                                {QStringLiteral("备注"), QStringLiteral("备注")}});
-            m_grid->sortBy(QStringLiteral("编码"), Qt::AscendingOrder);
             QVariantList values;
             const QString sql = money.detailQuery(dateText(m_from), dateText(m_to), m_item->currentText(), &values);
-            m_grid->setQuery(sql, values);
+            showGridView(m_grid,
+                         {{QStringLiteral("编码"), QStringLiteral("编码"), GridFormat::Text, true, false, 150},
+                          {QStringLiteral("金额"), QStringLiteral("金额"), GridFormat::Amount, true, true},
+                          {d.dateColumn, d.dateColumn},
+                          {QStringLiteral("相关单据"), QStringLiteral("相关单据")},
+                          {d.itemColumn, d.itemColumn},
+                          {d.accountColumn, d.accountColumn},
+                          {d.methodColumn, d.methodColumn},
+                          {QStringLiteral("经手人"), QStringLiteral("经手人")},
+                          {QStringLiteral("操作员"), QStringLiteral("操作员")},
+                          {QStringLiteral("备注"), QStringLiteral("备注")}},
+                         QStringLiteral("编码"), Qt::AscendingOrder, sql, values);
         } else {
-            m_grid->setColumns({{d.itemColumn, QStringLiteral("项目名称")},
-                                {QStringLiteral("金额"), QStringLiteral("收款金额"), GridFormat::Amount, true, true}});
-            m_grid->sortBy(d.itemColumn, Qt::AscendingOrder);
-            m_grid->setQuery(money.summaryQuery());
+            showGridView(m_grid,
+                         {{d.itemColumn, QStringLiteral("项目名称")},
+                          {QStringLiteral("金额"), QStringLiteral("收款金额"), GridFormat::Amount, true, true}},
+                         d.itemColumn, Qt::AscendingOrder, money.summaryQuery());
         }
     } catch (const Error &e) {
         Messages::warning(e.message());

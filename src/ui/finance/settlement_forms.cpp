@@ -13,6 +13,7 @@
 #include "ui/common/form_helpers.h"
 #include "ui/common/report_view.h"
 #include "ui/finance/finance_common.h"
+#include "ui/finance/partner_box.h"
 #include "ui/masterdata/partner_picker.h"
 
 #include <QComboBox>
@@ -127,6 +128,11 @@ QLabel *caption(QWidget *parent, const QString &text)
 void showError(const Error &e)
 {
     Messages::warning(e.message());
+}
+
+MoneyPartner partnerSide(const SettlementForms &f)
+{
+    return f.d->receivable ? MoneyPartner::Customer : MoneyPartner::Supplier;
 }
 
 } // namespace
@@ -532,7 +538,8 @@ CashDeskDialog::CashDeskDialog(const SettlementForms &forms, QWidget *parent)
     resize(980, 560);
     m_date = makeDateEdit(this, QStringLiteral("dt2"));
     m_partner = makeEdit(this, QStringLiteral("Edit4"));
-    m_partner->setReadOnly(true);
+    m_partner->setToolTip(QStringLiteral("输入名称或编码后回车"));
+    m_partnerBox = new PartnerBox(m_partner, partnerSide(m_f), this);
     m_handler = makeEdit(this, QStringLiteral("Edit3"), QStringLiteral("系统操作员"));
     m_invoice = makeEdit(this, QStringLiteral("Edit9"), QStringLiteral("0001"));
     m_remark = makeEdit(this, QStringLiteral("Edit8"));
@@ -614,6 +621,17 @@ CashDeskDialog::CashDeskDialog(const SettlementForms &forms, QWidget *parent)
         if (!chosen.isEmpty())
             loadPartner(chosen);
     });
+    connect(m_partnerBox, &PartnerBox::taken, this, [this](const QString &name) { loadPartner(name); });
+    // A name typed over the loaded partner leaves the desk without a partner until it is taken.
+    connect(m_partner, &QLineEdit::textEdited, this, [this] {
+        if (m_partnerName.isEmpty())
+            return;
+        m_partnerName.clear();
+        m_items.clear();
+        m_deskRow = -1;
+        m_panel->hide();
+        fillTable();
+    });
     connect(start, &QPushButton::clicked, this, &CashDeskDialog::openDesk);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         selectRow(row);
@@ -627,7 +645,7 @@ CashDeskDialog::CashDeskDialog(const SettlementForms &forms, QWidget *parent)
 bool CashDeskDialog::loadPartner(const QString &partner)
 {
     m_partnerName = partner;
-    m_partner->setText(partner);
+    m_partnerBox->setTaken(partner);
     m_panel->hide();
     try {
         m_items = m_settlement.openItems(partner);
@@ -745,7 +763,8 @@ ManualItemDialog::ManualItemDialog(const SettlementForms &forms, const QString &
     m_owed->setReadOnly(true);
     m_bill = makeEdit(this, QStringLiteral("Edit3"));
     m_partner = makeEdit(this, QStringLiteral("Edit4"));
-    m_partner->setReadOnly(true);
+    m_partner->setToolTip(QStringLiteral("输入名称或编码后回车"));
+    m_partnerBox = new PartnerBox(m_partner, partnerSide(m_f), this);
     m_order = makeEdit(this, QStringLiteral("Edit7"));
     m_remark = makeEdit(this, QStringLiteral("Edit8"));
     setAmountInput(m_amount);
@@ -771,7 +790,11 @@ ManualItemDialog::ManualItemDialog(const SettlementForms &forms, const QString &
     grid->addWidget(saveButton, 7, 1);
     grid->addWidget(close, 7, 3);
 
-    connect(choose, &QPushButton::clicked, this, [this] { choosePartner(this, m_f, m_partner); });
+    connect(choose, &QPushButton::clicked, this, [this] {
+        const QString chosen = choosePartner(this, m_f, m_partner);
+        if (!chosen.isEmpty())
+            m_partnerBox->setTaken(chosen);
+    });
     connect(saveButton, &QPushButton::clicked, this, &ManualItemDialog::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_amount, &QLineEdit::editingFinished, this, [this] {
@@ -796,7 +819,7 @@ ManualItemDialog::ManualItemDialog(const SettlementForms &forms, const QString &
             if (q.next()) {
                 const QString bill = q.value(0).toString();
                 m_bill->setText(bill);
-                m_partner->setText(q.value(1).toString());
+                m_partnerBox->setTaken(q.value(1).toString());
                 m_date->setDate(QDate::fromString(q.value(2).toString(), QString::fromLatin1(kDateFormat)));
                 m_due->setDate(QDate::fromString(q.value(3).toString(), QString::fromLatin1(kDateFormat)));
                 m_amount->setText(numberText(q.value(4).toDouble()));
@@ -831,6 +854,9 @@ void ManualItemDialog::recompute()
 
 void ManualItemDialog::save()
 {
+    // A name typed but not taken is looked up first, so no row is kept for a partner that does not exist.
+    if (!m_partner->text().trimmed().isEmpty() && !m_partnerBox->ensureTaken())
+        return;
     recompute();
     ManualItem item;
     item.code = m_code;

@@ -15,6 +15,7 @@ class QTableWidget;
 namespace tavomi {
 
 class DataGrid;
+class PartnerBox;
 
 // What the receivable and payable forms show: names, captions, templates, permissions.
 struct SettlementForms
@@ -135,6 +136,7 @@ public:
     QComboBox *accountCombo() const { return m_account; }
     QLineEdit *outstandingEdit() const { return m_outstanding; }
     QLineEdit *deductEdit() const { return m_deduct; }
+    QLineEdit *partnerEdit() const { return m_partner; }
     QGroupBox *panel() const { return m_panel; }
     QTableWidget *table() const { return m_table; }
 
@@ -143,6 +145,7 @@ private:
     const SettlementForms &m_f;
     finance::Settlement m_settlement;
     QString m_partnerName;
+    PartnerBox *m_partnerBox;
     QList<finance::OpenItem> m_items;
     double m_credit = 0;
     finance::Desk m_desk;
@@ -187,6 +190,7 @@ private:
     QLineEdit *m_owed;
     QLineEdit *m_bill;
     QLineEdit *m_partner;
+    PartnerBox *m_partnerBox;
     QLineEdit *m_order;
     QLineEdit *m_remark;
 };

@@ -10,6 +10,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHelpEvent>
+#include <QTableView>
+#include <QToolTip>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +42,35 @@ void addRow(QHBoxLayout *row, QWidget *parent, const QString &caption, QWidget *
     row->addWidget(label);
     row->addWidget(widget);
 }
+
+// The whole text of a log cell: a long 操作内容 is cut in the grid.
+class WholeCellText : public QObject
+{
+public:
+    explicit WholeCellText(QTableView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QObject::eventFilter(watched, event);
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = m_view->indexAt(help->pos()).data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, m_view->viewport());
+        return true;
+    }
+
+private:
+    QTableView *m_view;
+};
 
 } // namespace
 
@@ -83,6 +115,12 @@ Tfrm_option_system_rz::Tfrm_option_system_rz(QWidget *parent)
                         {QStringLiteral("工号"), QStringLiteral("操作员工号")},
                         {QStringLiteral("性质"), QStringLiteral("操作重要性")},
                         {QStringLiteral("排序"), QString(), GridFormat::Text, false}});
+    // Every cell shows its whole text as a tooltip, and 操作内容 in a box on a double click.
+    new WholeCellText(m_grid->view());
+    connect(m_grid->view(), &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (m_grid->columns().value(index.column()).field == QStringLiteral("操作内容"))
+            Messages::info(index.data(Qt::DisplayRole).toString(), QStringLiteral("操作内容"));
+    });
     m_notice = new QLabel(QStringLiteral("正在处理数据 请稍后......"), this);
     m_notice->setObjectName(QStringLiteral("Panel1"));
     m_notice->setStyleSheet(QStringLiteral("background: #ffffe1; border: 1px solid #a0a0a0; padding: 4px"));

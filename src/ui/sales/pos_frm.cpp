@@ -3,6 +3,8 @@
 #include "common/clock.h"
 #include "common/error.h"
 #include "common/messages.h"
+#include "common/session.h"
+#include "sales/pos_counter.h"
 #include "receipt/receipt_printer.h"
 
 #include <QButtonGroup>
@@ -67,7 +69,6 @@ Tfrm_printer_set::Tfrm_printer_set(QWidget *parent)
     m_drawer = new QCheckBox(QStringLiteral("结账完开启钱箱"), receiptBox);
     m_stamp = new QCheckBox(QStringLiteral("留空白盖发票章"), receiptBox);
     m_display = new QCheckBox(QStringLiteral("开启顾客显示屏"), receiptBox);
-    m_display->hide();
     for (QCheckBox *c : {m_print, m_drawer, m_stamp})
         ticks->addWidget(c);
     ticks->addStretch();
@@ -113,6 +114,14 @@ Tfrm_printer_set::Tfrm_printer_set(QWidget *parent)
     m_queue = portList({}, true, "ComboQueue", portBox);
     for (QComboBox *c : {m_lpt, m_com, m_device, m_queue})
         lists->addWidget(c);
+    const QStringList bauds = {QStringLiteral("1200"),  QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
+                               QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")};
+    m_baud = portList(bauds, false, "ComboBaud", portBox);
+    m_baud->setMinimumWidth(90);
+    auto *baudLabel = new QLabel(QStringLiteral("波特率："), portBox);
+    baudLabel->setObjectName(QStringLiteral("LabelBaud"));
+    lists->addWidget(baudLabel);
+    lists->addWidget(m_baud);
     lists->addStretch();
     portLayout->addLayout(lists);
     auto *hint = new QLabel(QStringLiteral("并口LPT1即/dev/lp0，串口COM1即/dev/ttyS0；USB小票机一般是/dev/usb/lp0；"
@@ -121,6 +130,22 @@ Tfrm_printer_set::Tfrm_printer_set(QWidget *parent)
     hint->setWordWrap(true);
     portLayout->addWidget(hint);
     layout->addWidget(portBox);
+
+    // The customer's pole display on a serial or USB-serial port.
+    auto *displayBox = new QGroupBox(QStringLiteral("顾客显示屏"), this);
+    auto *displayLayout = new QHBoxLayout(displayBox);
+    m_display->setParent(displayBox);
+    displayLayout->addWidget(m_display);
+    displayLayout->addWidget(new QLabel(QStringLiteral("端口："), displayBox));
+    m_displayPort = portList({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1")}, true,
+                             "ComboDisplay", displayBox);
+    displayLayout->addWidget(m_displayPort);
+    displayLayout->addWidget(new QLabel(QStringLiteral("波特率："), displayBox));
+    m_displayBaud = portList(bauds, false, "ComboDisplayBaud", displayBox);
+    m_displayBaud->setMinimumWidth(90);
+    displayLayout->addWidget(m_displayBaud);
+    displayLayout->addStretch();
+    layout->addWidget(displayBox);
 
     auto *buttons = new QHBoxLayout;
     auto *test = new QPushButton(QStringLiteral("测试打印"), this);
@@ -146,7 +171,17 @@ Tfrm_printer_set::Tfrm_printer_set(QWidget *parent)
 
     // What the file says now.
     const PrinterSettings s = PrinterSettings::read();
-    m_print->setChecked(s.printReceipt);
+    try {
+        m_printWas = sales::readPosSetup(Session::current()).printReceipt;
+    } catch (const Error &e) {
+        Messages::warning(e.message());
+    }
+    m_print->setChecked(m_printWas);
+    for (const auto &[box, value] : {std::pair{m_baud, s.baud}, std::pair{m_displayBaud, s.displayBaud}}) {
+        const int at = box->findText(value);
+        box->setCurrentIndex(at >= 0 ? at : box->findText(QStringLiteral("9600")));
+    }
+    m_displayPort->setEditText(s.displayPort);
     m_display->setChecked(s.customerDisplay);
     m_drawer->setChecked(s.cashDrawer);
     m_stamp->setChecked(s.stampSpace);
@@ -199,6 +234,9 @@ void Tfrm_printer_set::showPortList(int type)
     m_com->setVisible(type == Serial);
     m_device->setVisible(type == Device);
     m_queue->setVisible(type == Queue);
+    // A serial printer or display needs its speed; a USB-serial one is a device file.
+    m_baud->setVisible(type == Serial || type == Device);
+    findChild<QLabel *>(QStringLiteral("LabelBaud"))->setVisible(type == Serial || type == Device);
     if (type == Queue)
         fillQueues();
 }
@@ -241,7 +279,18 @@ bool Tfrm_printer_set::save()
     s.footer2 = m_footer2->text();
     s.portType = kIniTypes[portType()];
     s.port = ports ? ports->currentText().trimmed() : QString();
+    s.baud = m_baud->currentText();
+    s.displayPort = m_displayPort->currentText().trimmed();
+    s.displayBaud = m_displayBaud->currentText();
+    if (s.customerDisplay && s.displayPort.isEmpty()) {
+        Messages::plain(QStringLiteral("请选择顾客显示屏端口!"));
+        m_displayPort->setFocus();
+        return false;
+    }
     try {
+        if (s.printReceipt != m_printWas)
+            sales::setReceiptPrinting(Session::current(), s.printReceipt);
+        m_printWas = s.printReceipt;
         s.write();
     } catch (const Error &e) {
         Messages::warning(e.message());

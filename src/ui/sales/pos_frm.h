@@ -12,7 +12,8 @@ namespace tavomi {
 
 // The receipt printer settings of this workstation (打印设置), kept in posset.ini: the switches
 // of the receipt, the paper width, titles and footers, and where the receipt goes (a parallel or
-// serial port, a device file such as /dev/usb/lp0, a CUPS queue, or nowhere but output.txt).
+// serial port at its speed, a device file such as /dev/usb/lp0, a CUPS queue, or nowhere but
+// output.txt). Whether tendered sales print at all is the counter's one switch (POS打印小票).
 class Tfrm_printer_set : public QDialog
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ private:
     void fillQueues();
 
     QCheckBox *m_print;     // 结账完打印小票
-    QCheckBox *m_display;   // 开启顾客显示屏 (hidden: no customer display is driven)
+    QCheckBox *m_display;   // 开启顾客显示屏
     QCheckBox *m_drawer;    // 结账完开启钱箱
     QCheckBox *m_stamp;     // 留空白盖发票章
     QRadioButton *m_width58;
@@ -42,6 +43,10 @@ private:
     QComboBox *m_com;       // COM1 … COM4
     QComboBox *m_device;    // device files
     QComboBox *m_queue;     // CUPS queues
+    QComboBox *m_baud;      // 波特率 of a serial port
+    QComboBox *m_displayPort; // the customer display's device
+    QComboBox *m_displayBaud;
+    bool m_printWas = false; // POS打印小票 when the dialog opened
 };
 
 } // namespace tavomi

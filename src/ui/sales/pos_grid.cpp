@@ -18,6 +18,13 @@ namespace tavomi {
 namespace {
 
 const QString kNoUnitText = QStringLiteral("此产品没有定义此单位！");
+const QString kDiscountRangeText = QStringLiteral("折扣必须大于0并且不能大于1(如0.85)!");
+
+// A discount is the share of the price the customer pays.
+bool discountInRange(double discount)
+{
+    return discount > 0 && discount <= 1;
+}
 
 QString twoDecimals(double value)
 {
@@ -154,6 +161,11 @@ QList<docs::BillLine> PosGrid::lines(bool *ok) const
             *ok = false;
             return {};
         }
+        if (!discountInRange(l.discount)) {
+            Messages::plain(QStringLiteral("第%1行: ").arg(r + 1) + kDiscountRangeText);
+            *ok = false;
+            return {};
+        }
         out.append(l);
     }
     return out;
@@ -200,11 +212,18 @@ bool PosGrid::gridKey(QKeyEvent *e, bool inEditor)
     }
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case Qt::Key_Enter: {
+        if (col == BillGrid::Discount && !discountFits(row, inEditor))
+            return true;
+        const bool edited = inEditor && col != BillGrid::Code;
         if (inEditor)
             m_grid->commitOpenEditor();
+        m_typedRow = -1;
         enterKey(row, col);
+        if (edited)
+            emit lineEdited();
         return true;
+    }
     case Qt::Key_Home:
         if (inEditor || ctrl)
             return false;
@@ -267,8 +286,12 @@ bool PosGrid::gridKey(QKeyEvent *e, bool inEditor)
     const QChar ch = text.at(0);
     // Typing over a number cell replaces what it held.
     const bool number = ch.isDigit() || ch == QLatin1Char('.');
-    if (!inEditor && number && typingAllowed(col) && col != BillGrid::Code)
+    if (!inEditor && number && typingAllowed(col) && col != BillGrid::Code) {
+        m_typedRow = row;
+        m_typedColumn = col;
+        m_typedOver = m_grid->text(row, col);
         m_grid->setText(row, col, QString());
+    }
     switch (col) {
     case BillGrid::Code:
         return false;
@@ -287,6 +310,22 @@ bool PosGrid::gridKey(QKeyEvent *e, bool inEditor)
     default:
         return true; // amount and name take no keys but Enter
     }
+}
+
+bool PosGrid::discountFits(int row, bool inEditor)
+{
+    auto *editor = inEditor ? qobject_cast<QLineEdit *>(m_grid->openEditor()) : nullptr;
+    const QString text = editor ? editor->text() : m_grid->text(row, BillGrid::Discount);
+    double discount = 0;
+    if (BillGrid::parseNumber(text, &discount) && discountInRange(discount))
+        return true;
+    m_grid->cancelOpenEditor();
+    if (m_typedRow == row && m_typedColumn == BillGrid::Discount)
+        m_grid->setText(row, BillGrid::Discount, m_typedOver);
+    m_typedRow = -1;
+    Messages::plain(kDiscountRangeText);
+    moveTo(row, BillGrid::Discount);
+    return false;
 }
 
 void PosGrid::enterKey(int row, int column)

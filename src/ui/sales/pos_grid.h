@@ -60,6 +60,8 @@ signals:
     // Ctrl+A and Ctrl+S typed in the grid.
     void newSaleKey();
     void tenderKey();
+    // Enter ended the edit of a line's unit, quantity, discount or price: the scanner's turn again.
+    void lineEdited();
 
 private:
     struct Goods
@@ -78,6 +80,8 @@ private:
     };
 
     bool gridKey(QKeyEvent *event, bool inEditor);
+    // Refuses (with the message, the cell as it was) a discount out of its range; true when it fits.
+    bool discountFits(int row, bool inEditor);
     void enterKey(int row, int column);
     void cellEntered(int row, int column, int previousRow, int previousColumn);
     bool applyUnitKey(int row);
@@ -98,6 +102,10 @@ private:
     std::function<QString()> m_discountSource;
     QHash<int, RowState> m_rows;
     int m_unitTypedRow = -1;
+    // The cell a first typed key emptied, and what it held, to put back when the typing is refused.
+    int m_typedRow = -1;
+    int m_typedColumn = -1;
+    QString m_typedOver;
     bool m_moving = false;
     double m_total = 0;
 };

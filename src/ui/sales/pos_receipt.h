@@ -1,21 +1,26 @@
 #pragma once
 
 #include "documents/bill.h"
+#include "sales/receipt.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace tavomi::pos {
 
 inline const QString kReceiptFile = QStringLiteral("output.txt");
 
-// Writes the receipt of a saved sale to output.txt in the program folder (the bytes the printer
-// gets, without its control codes). Throws Error when the file cannot be written.
-void writeSaleReceipt(const docs::Bill &bill, const QString &memberDiscount);
-// Whether a tendered sale prints its receipt: this workstation's 是否打印小票 (posset.ini) once it
-// has been set, else the front counter's default.
-bool receiptPrintingOn(bool counterDefault);
-// Sends output.txt to the receipt printer set in posset.ini; empty when it printed (or no printer
+// The receipt of a saved sale, as the printer takes it (without its control codes): laid out for
+// this workstation's paper width, titles and footers (posset.ini), with the company name as it is
+// saved now; once tendered, with what was paid and the change.
+QByteArray saleReceipt(const docs::Bill &saved, const QString &memberDiscount,
+                       const std::optional<sales::ReceiptTender> &tender = std::nullopt);
+// Writes the receipt to output.txt in the program folder; empty when written, else the message.
+QString writeReceiptFile(const QByteArray &receipt);
+// Sends these bytes to the receipt printer set in posset.ini; empty when it printed (or no printer
 // is set), else the message for the cashier, naming the printer.
-QString printLastReceipt();
+QString printReceipt(const QByteArray &receipt);
 
 } // namespace tavomi::pos

@@ -239,8 +239,6 @@ void Tfrm_sell_pos::buildUi()
     m_tickDrawer = new QCheckBox(QStringLiteral("结账完开启钱箱"), this);
     m_tickStamp = new QCheckBox(QStringLiteral("留空白盖发票章"), this);
     m_tickDisplay = new QCheckBox(QStringLiteral("开启顾客显示屏"), this);
-    m_tickDisplay->setEnabled(false);
-    m_tickDisplay->setToolTip(QStringLiteral("本机没有连接顾客显示屏"));
     int t = 0;
     for (QCheckBox *c : {m_tickPrint, m_tickDrawer, m_tickStamp, m_tickDisplay}) {
         c->setFocusPolicy(Qt::NoFocus);
@@ -291,8 +289,7 @@ void Tfrm_sell_pos::buildUi()
         connect(shortcut, &QShortcut::activated, this, [this, run = k.second] {
             m_grid->commitOpenEditor();
             run();
-            if (isVisible())
-                focusScan();
+            afterCommand();
         });
     }
 
@@ -304,8 +301,10 @@ void Tfrm_sell_pos::buildUi()
     });
     connect(m_pos, &PosGrid::tenderKey, this, [this] {
         tender();
-        focusScan();
+        afterCommand();
     });
+    // A line changed by hand: the next barcode goes to the scan box, never into a cell.
+    connect(m_pos, &PosGrid::lineEdited, this, &Tfrm_sell_pos::focusScan);
     connect(pick, &QPushButton::clicked, this, [this] { addPicked(std::max(0, m_grid->currentRow()), QString()); });
     connect(m_memberBox, &QCheckBox::clicked, this, &Tfrm_sell_pos::memberTicked);
     connect(m_memberBrowser, &QPushButton::clicked, this, [this] {
@@ -322,15 +321,7 @@ void Tfrm_sell_pos::buildUi()
         recallNumber(item->text());
         focusScan();
     });
-    connect(m_tickPrint, &QCheckBox::clicked, this, [](bool on) {
-        receipt::PrinterSettings s = receipt::PrinterSettings::read();
-        s.printReceipt = on;
-        try {
-            s.write();
-        } catch (const Error &e) {
-            Messages::warning(e.message());
-        }
-    });
+    connect(m_tickPrint, &QCheckBox::clicked, this, &Tfrm_sell_pos::setReceiptPrinting);
     connect(m_tickDrawer, &QCheckBox::clicked, this, [](bool on) {
         receipt::PrinterSettings s = receipt::PrinterSettings::read();
         s.cashDrawer = on;
@@ -339,6 +330,19 @@ void Tfrm_sell_pos::buildUi()
         } catch (const Error &e) {
             Messages::warning(e.message());
         }
+    });
+    connect(m_tickDisplay, &QCheckBox::clicked, this, [this](bool on) {
+        receipt::PrinterSettings s = receipt::PrinterSettings::read();
+        s.customerDisplay = on;
+        try {
+            s.write();
+        } catch (const Error &e) {
+            Messages::warning(e.message());
+        }
+        refreshTicks();
+        if (on)
+            showOnDisplay(receipt::display::greeting());
+        focusScan();
     });
     connect(m_tickStamp, &QCheckBox::clicked, this, [](bool on) {
         receipt::PrinterSettings s = receipt::PrinterSettings::read();
@@ -419,10 +423,45 @@ bool Tfrm_sell_pos::defaultsReady()
 void Tfrm_sell_pos::refreshTicks()
 {
     const receipt::PrinterSettings s = receipt::PrinterSettings::read();
-    m_tickPrint->setChecked(s.hasPrintReceipt ? s.printReceipt : m_printReceipt);
+    try {
+        m_printReceipt = sales::readPosSetup(Session::current()).printReceipt;
+    } catch (const Error &e) {
+        Messages::warning(e.message());
+    }
+    m_tickPrint->setChecked(m_printReceipt);
     m_tickDrawer->setChecked(s.cashDrawer);
     m_tickStamp->setChecked(s.stampSpace);
     m_tickDisplay->setChecked(s.customerDisplay);
+    m_display.setPort(s.customerDisplay ? s.displayPort : QString(), s.displayBaud.toInt());
+}
+
+void Tfrm_sell_pos::showOnDisplay(const QByteArray &screen)
+{
+    const QString why = m_display.show(screen);
+    if (!why.isEmpty())
+        Messages::warning(why, QStringLiteral("顾客显示屏"));
+}
+
+void Tfrm_sell_pos::setReceiptPrinting(bool on)
+{
+    try {
+        sales::setReceiptPrinting(Session::current(), on);
+        m_printReceipt = on;
+    } catch (const Error &e) {
+        Messages::warning(e.message());
+    }
+    m_tickPrint->setChecked(m_printReceipt);
+    focusScan();
+}
+
+void Tfrm_sell_pos::afterCommand()
+{
+    if (!isVisible())
+        return;
+    QWidget *at = QApplication::focusWidget();
+    if (at == m_card || at == m_memberName)
+        return;
+    focusScan();
 }
 
 void Tfrm_sell_pos::focusScan()
@@ -464,6 +503,10 @@ void Tfrm_sell_pos::newSale()
     memberTicked(false);
     reopenHeld();
     m_snapshot = snapshot();
+    // The customer reads the cash and change of the sale just tendered until the next scan.
+    if (!m_showingChange)
+        showOnDisplay(receipt::display::greeting());
+    m_showingChange = false;
     focusScan();
 }
 
@@ -525,13 +568,25 @@ bool Tfrm_sell_pos::saveSale()
     m_modify = true;
     m_loaded = result.stamp;
     m_numberLabel->setText(QStringLiteral("NO：") + m_number);
-    m_snapshot = snapshot();
-    // The receipt of every saved sale; it is printed once the sale is tendered.
+    // What was stored is what is tendered and shown: a goods retired since it was scanned is gone.
     try {
-        pos::writeSaleReceipt(b, memberDiscountText());
+        m_saved = m_counter.load(m_number);
     } catch (const Error &e) {
-        Messages::warning(e.message());
+        Messages::error(e.message());
+        return false;
     }
+    m_pos->showLines(m_saved.lines);
+    if (m_grid->rowCount() <= 9)
+        m_pos->moveTo(m_grid->appendLine(), BillGrid::Code);
+    else
+        m_pos->moveTo(m_grid->rowCount() - 1, BillGrid::Code);
+    m_snapshot = snapshot();
+    if (result.dropped > 0)
+        Messages::plain(QStringLiteral("有%1行商品已经停用,没有保存,本单金额为%2!").arg(result.dropped).arg(numberText(m_saved.header.total)));
+    // The receipt of every saved sale; it is printed once the sale is tendered.
+    const QString why = pos::writeReceiptFile(pos::saleReceipt(m_saved, memberDiscountText()));
+    if (!why.isEmpty())
+        Messages::warning(why, QStringLiteral("小票打印"));
     reopenHeld();
     return true;
 }
@@ -588,8 +643,12 @@ void Tfrm_sell_pos::tender()
         return;
     const QString number = m_number;
     const QString memberName = m_memberName->text().trimmed();
+    const docs::Bill sale = m_saved;
+    // Due is what the tender books: the stored total less the write-off.
+    const double due = roundMoney(roundMoney(sale.header.total) - roundMoney(sale.header.writeOff));
+    showOnDisplay(receipt::display::total(due));
     Tfrm_xjshouk dialog(this);
-    dialog.setAmountDue(m_pos->total() - m_writeOff);
+    dialog.setAmountDue(due);
     dialog.setAccount(m_account);
     const docs::BillStore::Loaded saved = m_loaded;
     dialog.setBooking([&] { return m_counter.tender(number, m_account, memberName, saved).collectionCode; });
@@ -599,12 +658,23 @@ void Tfrm_sell_pos::tender()
     else
         dialog.exec();
     if (dialog.confirmed()) {
-        // The sale is booked; a printer fault is reported and never books it again.
-        if (pos::receiptPrintingOn(m_printReceipt)) {
-            const QString why = pos::printLastReceipt();
-            if (!why.isEmpty())
-                Messages::warning(why, QStringLiteral("小票打印"));
+        // The sale is booked; the receipt now shows the cash and the change. A file or printer
+        // fault is reported and never books the sale again; the printer gets this sale's bytes.
+        const QByteArray printed = pos::saleReceipt(sale, memberDiscountText(), sales::ReceiptTender{dialog.paid(), roundMoney(dialog.paid() - due)});
+        QStringList faults;
+        faults << pos::writeReceiptFile(printed);
+        try {
+            m_printReceipt = sales::readPosSetup(Session::current()).printReceipt;
+        } catch (const Error &) {
         }
+        if (m_printReceipt)
+            faults << pos::printReceipt(printed);
+        faults.removeAll(QString());
+        if (!faults.isEmpty())
+            Messages::warning(faults.join(QLatin1Char('\n')), QStringLiteral("小票打印"));
+        refreshTicks();
+        showOnDisplay(receipt::display::change(dialog.paid(), dialog.paid() - due));
+        m_showingChange = true;
         newSale();
     } else {
         // The sale stays held; it comes back for editing.
@@ -723,10 +793,10 @@ void Tfrm_sell_pos::scan(const QString &text)
     takeMultiplier();
     double quantity = 1;
     amountFromText(m_multiplier->text(), &quantity);
-    const int same = m_pos->rowInBaseUnit(goods->code);
-    if (same >= 0) {
-        m_pos->setQuantity(same, m_pos->quantity(same) + quantity);
-        m_pos->moveTo(same, BillGrid::Code);
+    int shown = m_pos->rowInBaseUnit(goods->code);
+    if (shown >= 0) {
+        m_pos->setQuantity(shown, m_pos->quantity(shown) + quantity);
+        m_pos->moveTo(shown, BillGrid::Code);
     } else {
         const int row = m_pos->freeRow();
         if (m_pos->fillRow(row, goods->code)) {
@@ -734,8 +804,14 @@ void Tfrm_sell_pos::scan(const QString &text)
             if (row == m_grid->rowCount() - 1)
                 m_grid->appendLine();
             m_pos->moveTo(row + 1, BillGrid::Code);
+            shown = row;
         }
     }
+    // The multiplier counts for one scan; the next goods is one again.
+    m_multiplier->setText(QStringLiteral("1"));
+    double price = 0;
+    if (m_display.connected() && shown >= 0 && BillGrid::parseNumber(m_grid->text(shown, BillGrid::Price), &price))
+        showOnDisplay(receipt::display::price(price, m_pos->total()));
     focusScan();
 }
 
@@ -857,12 +933,14 @@ bool Tfrm_sell_pos::commandCode(const QString &text)
 {
     const QString t = text.trimmed();
     if (t == QLatin1String("//")) {
+        m_scan->clear();
         tender();
     } else if (t == QLatin1String("\\\\")) {
         newSale();
     } else if (t == QLatin1String(">>")) {
         openGoods();
     } else if (t == QLatin1String("<<")) {
+        m_scan->clear();
         if (!m_memberBox->isChecked()) {
             m_memberBox->setChecked(true);
             memberTicked(true);
@@ -877,6 +955,7 @@ bool Tfrm_sell_pos::commandCode(const QString &text)
         m_memberBox->setChecked(false);
         memberTicked(false);
     } else if (t.startsWith(QLatin1String("[["))) {
+        m_scan->clear();
         m_memberBox->setChecked(true);
         memberTicked(true);
         m_card->setText(t.mid(2));
@@ -894,8 +973,7 @@ bool Tfrm_sell_pos::commandCode(const QString &text)
     } else {
         return false;
     }
-    if (isVisible())
-        focusScan();
+    afterCommand();
     return true;
 }
 
@@ -920,7 +998,7 @@ bool Tfrm_sell_pos::eventFilter(QObject *watched, QEvent *event)
                 newSale();
             else
                 tender();
-            focusScan();
+            afterCommand();
             return true;
         }
     }

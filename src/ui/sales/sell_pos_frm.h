@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/bill.h"
+#include "receipt/customer_display.h"
 #include "sales/pos_counter.h"
 
 #include <QDialog>
@@ -70,6 +71,11 @@ private:
     void reopenHeld();
     void showSale(const docs::Bill &bill);
     bool saveSale();
+    // Where the keyboard goes after a command: the scan box, unless the command asked for the member.
+    void afterCommand();
+    void setReceiptPrinting(bool on);
+    // The customer display shows the screen; a display that fails is reported once.
+    void showOnDisplay(const QByteArray &screen);
     void memberTicked(bool on);
     void clearMember();
     void showMember(const sales::Member &member);
@@ -93,6 +99,7 @@ private:
     QString m_number;
     bool m_modify = false;
     docs::BillStore::Loaded m_loaded; // the stored version of the sale on the screen
+    docs::Bill m_saved;               // the sale as last saved, read back: what is tendered
     QString m_date;
     QString m_time;
     double m_writeOff = 0;
@@ -102,6 +109,8 @@ private:
     double m_memberShare = 1; // the share of the price the member on the screen pays
     bool m_inFocusCheck = false;
     QString m_snapshot; // the sale as loaded or saved, to tell whether it changed since
+    receipt::CustomerDisplay m_display;
+    bool m_showingChange = false; // the display keeps the cash and change until the next scan
 
     BillGrid *m_grid = nullptr;
     PosGrid *m_pos = nullptr;

@@ -126,6 +126,12 @@ bool Tfrm_xjshouk::tendered(double *value) const
     return amountFromText(t, value);
 }
 
+double Tfrm_xjshouk::paid() const
+{
+    double value = 0;
+    return tendered(&value) ? roundMoney(value) : 0;
+}
+
 QString Tfrm_xjshouk::changeText() const
 {
     return m_change->text();
@@ -168,13 +174,8 @@ bool Tfrm_xjshouk::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_tendered && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            double paid = 0;
-            if (tendered(&paid) && cents(m_due) <= cents(paid)) {
-                m_confirm->setFocus();
-            } else {
-                Messages::plain(sales::kShortTenderText);
-                m_tendered->selectAll();
-            }
+            // The amount and one Enter take the cash; a short amount is refused by confirm().
+            confirm();
             return true;
         }
         // Digits, one decimal point, Backspace and Delete; moving keys pass.

@@ -33,6 +33,8 @@ public:
     bool confirmed() const { return m_confirmed; }
     QString collectionCode() const { return m_collectionCode; }
     QString changeText() const;
+    // The amount tendered, 0 while the text is not a number.
+    double paid() const;
 
     // "确定收银".
     void confirm();

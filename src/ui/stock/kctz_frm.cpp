@@ -150,7 +150,12 @@ Tfrm_kctz_new::Tfrm_kctz_new(const QString &warehouse, const QString &code, QWid
     grid->addWidget(new QLabel(QStringLiteral("商品编码"), this), 1, 0);
     grid->addWidget(readOnly(QStringLiteral("Edit1"), code), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("商品名称"), this), 2, 0);
-    grid->addWidget(readOnly(QStringLiteral("Edit2"), name), 2, 1);
+    // A long name shows from its start, as wide as it needs (within reason), whole in its tooltip.
+    QLineEdit *nameEdit = readOnly(QStringLiteral("Edit2"), name);
+    nameEdit->setCursorPosition(0);
+    nameEdit->setToolTip(name);
+    nameEdit->setMinimumWidth(qMin(480, nameEdit->fontMetrics().horizontalAdvance(name) + 24));
+    grid->addWidget(nameEdit, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("库存数量"), this), 3, 0);
     grid->addWidget(readOnly(QStringLiteral("Edit3"), numberText(quantity)), 3, 1);
     grid->addWidget(new QLabel(unit, this), 3, 2);
