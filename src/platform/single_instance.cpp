@@ -1,11 +1,13 @@
 #include "platform/single_instance.h"
 
+#include "common/program_folder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 
 namespace tavomi {
 
@@ -22,11 +24,19 @@ SingleInstance::~SingleInstance()
         m_lock->unlock();
 }
 
+QString SingleInstance::keyFor(const QString &programFolder)
+{
+    const QFileInfo info(programFolder);
+    QString folder = info.canonicalFilePath();
+    if (folder.isEmpty())
+        folder = QDir::cleanPath(info.absoluteFilePath());
+    const QByteArray seed = (folder + QStringLiteral("|tavomi")).toUtf8();
+    return QStringLiteral("tavomi-") + QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex().left(16));
+}
+
 QString SingleInstance::defaultKey()
 {
-    // One copy per program folder and user.
-    const QByteArray seed = (QDir::homePath() + QStringLiteral("|tavomi")).toUtf8();
-    return QStringLiteral("tavomi-") + QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex().left(12));
+    return keyFor(ProgramFolder::path());
 }
 
 bool SingleInstance::tryAcquire()

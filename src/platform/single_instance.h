@@ -10,8 +10,9 @@ class QLockFile;
 
 namespace tavomi {
 
-// One running copy per user and machine. The first copy holds a lock file and listens on a
-// local socket; a later copy finds the lock taken, tells the first copy to raise its window
+// One running copy per program folder on a machine: two companies (or a test and a live folder)
+// run side by side, the same folder twice does not. The first copy holds a lock file and listens
+// on a local socket; a later copy finds the lock taken, tells the first copy to raise its window
 // and gives up. A lock left by a crashed run is stale and does not block a new start.
 class SingleInstance : public QObject
 {
@@ -25,6 +26,10 @@ public:
     // Asks the running copy to raise its window; true when it answered.
     bool signalRunning() const;
 
+    // The key of a program folder: the same for every spelling of the folder (relative, with
+    // "..", through a symbolic link), different for different folders.
+    static QString keyFor(const QString &programFolder);
+    // The key of this program's folder.
     static QString defaultKey();
 
 Q_SIGNALS:

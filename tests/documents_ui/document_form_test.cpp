@@ -454,6 +454,69 @@ TEST_F(ReceiptFormTest, CommandsActOnlyOnTheBillTheFormLoaded)
     EXPECT_EQ(messages().lastText(), QStringLiteral("应付款已生成!审核成功."));
 }
 
+// Another workstation audits or deletes the bill this one shows: 修改 reads the bill again and
+// refuses at once, before a line can be typed; the audited bill stays on the screen as it now is.
+TEST_F(ReceiptFormTest, ModifyRefusesABillAuditedOrDeletedOnAnotherWorkstation)
+{
+    const QString audited = saveReceipt({{QStringLiteral("B01"), QStringLiteral("瓶"), 1, 1}});
+    const QString deleted = saveReceipt({{QStringLiteral("B01"), QStringLiteral("瓶"), 2, 1}});
+    std::unique_ptr<Session> other = database().openSecond();
+    docs::BillStore elsewhere(*other, docs::BillKind::PurchaseReceipt);
+    struct Case
+    {
+        const char *name;
+        const char *show; // the navigation button that brings the bill up
+        QString number;
+        std::function<void()> change;
+        QString refusal;
+        QString shownAfter;
+    } cases[] = {
+        {"audited", "TBO1B", audited, [&] { elsewhere.audit(audited); }, QStringLiteral("单据[%1]已经被审核，不能再修改!").arg(audited),
+         audited},
+        {"deleted", "TBO4B", deleted, [&] { elsewhere.remove(deleted); }, QStringLiteral("单据[%1]已经被删除，不能再修改!").arg(deleted),
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = open<Tfrm_input_modi>();
+        click(*f, c.show);
+        ASSERT_EQ(f->number(), c.number);
+        c.change();
+        messages().clear();
+        click(*f, "TBO18C");
+        EXPECT_EQ(messages().texts(), QStringList{c.refusal});
+        EXPECT_EQ(messages().shown().last().kind, MessageKind::Warning);
+        EXPECT_FALSE(f->isEditing());
+        EXPECT_FALSE(f->isModifying());
+        EXPECT_EQ(f->number(), c.shownAfter);
+        if (!c.shownAfter.isEmpty()) {
+            EXPECT_EQ(field(*f, "Edit8"), QStringLiteral("已审核"));
+        }
+        // Typing goes nowhere: the grid takes no line.
+        f->grid()->setFocus();
+        type(*f, QStringLiteral("B02"));
+        key(*f, Qt::Key_Enter);
+        EXPECT_NE(cell(*f, 0, Col::Code), QStringLiteral("B02"));
+        EXPECT_FALSE(f->findChild<QToolButton *>(QStringLiteral("TBO18C"))->isEnabled());
+    }
+    EXPECT_EQ(count(QStringLiteral("进货主"), QStringLiteral("单号=? and 审核标志=1"), {audited}), 1);
+    EXPECT_EQ(count(QStringLiteral("进货主"), QStringLiteral("单号=?"), {deleted}), 0);
+}
+
+// The supplier's code comes from the supplier looked up: its box takes no typing and shows it.
+TEST_F(ReceiptFormTest, TheSupplierCodeBoxIsShownReadOnly)
+{
+    auto f = open<Tfrm_input_modi>();
+    startBill(*f);
+    auto *code = f->findChild<QLineEdit *>(QStringLiteral("Edit4"));
+    EXPECT_TRUE(code->isReadOnly());
+    EXPECT_EQ(code->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(code->palette().color(QPalette::Base), code->palette().color(QPalette::Window));
+    EXPECT_NE(code->palette().color(QPalette::Base), f->findChild<QLineEdit *>(QStringLiteral("Edit3"))->palette().color(QPalette::Base));
+    QTest::keyClicks(code, QStringLiteral("X"));
+    EXPECT_EQ(code->text(), QStringLiteral("GYS"));
+}
+
 TEST_F(ReceiptFormTest, GoodsPickerTakesOneOrImportsSeveral)
 {
     addGoods(QStringLiteral("P01"), QStringLiteral("笔记本A"), 3, 0, QStringLiteral("BJB"));

@@ -359,7 +359,7 @@ TEST_F(MemberTest, DiscountsValidatedBeforeTheRowsAreReplaced)
     EXPECT_EQ(messages().lastText(), kDiscountInvalid);
     setMemberDiscounts(db(), QStringLiteral("9"), QStringLiteral("9.8"));
     EXPECT_THROW(setMemberDiscounts(db(), QStringLiteral("11"), QStringLiteral("9")), Error);
-    EXPECT_THROW(setMemberDiscounts(db(), QStringLiteral("0"), QStringLiteral("9")), Error);
+    EXPECT_THROW(setMemberDiscounts(db(), QStringLiteral("-1"), QStringLiteral("9")), Error);
     const MemberDiscounts kept = readMemberDiscounts(db());
     EXPECT_DOUBLE_EQ(kept.gold, 9);
     EXPECT_DOUBLE_EQ(kept.ordinary, 9.8);

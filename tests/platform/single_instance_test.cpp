@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include "common/program_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUuid>
 
 using namespace tavomi;
@@ -38,4 +41,40 @@ TEST(SingleInstance, StaleLockFromACrashedRunDoesNotBlock)
     }
     SingleInstance fresh(key);
     EXPECT_TRUE(fresh.tryAcquire());
+}
+
+// The lock belongs to the program folder: two folders run side by side, and the same folder is
+// one copy however its path is spelled (trailing slash, "..", a symbolic link).
+TEST(SingleInstance, OneCopyPerProgramFolder)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString a = base.filePath(QStringLiteral("公司甲"));
+    const QString b = base.filePath(QStringLiteral("公司乙"));
+    ASSERT_TRUE(QDir().mkpath(a));
+    ASSERT_TRUE(QDir().mkpath(b));
+    const QString link = base.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(a, link));
+
+    SingleInstance first(SingleInstance::keyFor(a));
+    ASSERT_TRUE(first.tryAcquire());
+    SingleInstance other(SingleInstance::keyFor(b));
+    EXPECT_TRUE(other.tryAcquire());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+
+    for (const QString &spelling : {a, a + QLatin1Char('/'), b + QStringLiteral("/../公司甲"), link}) {
+        SCOPED_TRACE(spelling.toStdString());
+        EXPECT_EQ(SingleInstance::keyFor(spelling), SingleInstance::keyFor(a));
+        SingleInstance again(SingleInstance::keyFor(spelling));
+        EXPECT_FALSE(again.tryAcquire());
+        EXPECT_TRUE(again.signalRunning());
+    }
+    EXPECT_TRUE(raised.wait(2000) || raised.count() > 0);
+
+    // The program's own key follows its folder.
+    ProgramFolder::setOverride(a);
+    EXPECT_EQ(SingleInstance::defaultKey(), SingleInstance::keyFor(a));
+    ProgramFolder::setOverride(b);
+    EXPECT_EQ(SingleInstance::defaultKey(), SingleInstance::keyFor(b));
+    ProgramFolder::setOverride(QString());
 }

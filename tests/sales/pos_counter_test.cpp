@@ -5,6 +5,7 @@
 #include "common/identity.h"
 #include "documents/bill_store.h"
 #include "maintenance/consistency.h"
+#include "masterdata/partner_service.h"
 #include "sales/pos_counter.h"
 #include "sales/sites.h"
 
@@ -253,6 +254,55 @@ TEST_F(PosCounterTest, TwoTillsTenderingAtOnceBookEachSaleOnce)
     EXPECT_DOUBLE_EQ(balance(), 100 + 3 + 6);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("门店"), QStringLiteral("G01")), 97);
     EXPECT_TRUE(maintenance::checkConsistency(db()).ok());
+}
+
+// The discount panel takes 折 as the shop types them (8.5 折 = 85 % of the price; 0 and 10: none)
+// and the counter charges that share. Rows kept before hold either a share (0.85) or the typed
+// 折 (8.5); both mean 85 %. Nothing ever raises the price.
+TEST_F(PosCounterTest, MemberDiscountsMeanWhatTheShopTyped)
+{
+    db().execute(QStringLiteral("insert into 会员(卡号,持卡人姓名,会员售价) values('G','金','黄金会员折扣'),('P','普','普通会员折扣')"));
+    PosCounter pos(db(), QString());
+    struct Typed
+    {
+        QString zhe;
+        bool accepted;
+        double share;   // what the member pays, the counter's line discount
+        double shown;   // what the panel shows again
+    } typed[] = {
+        {QStringLiteral("8.5"), true, 0.85, 8.5},   {QStringLiteral(" 9 "), true, 0.9, 9},
+        {QStringLiteral("1"), true, 0.1, 1},        {QStringLiteral("8.75"), true, 0.875, 8.75},
+        {QStringLiteral("10"), true, 1, 0},         {QStringLiteral("0"), true, 1, 0},
+        {QStringLiteral("10.5"), false, 0, 0},      {QStringLiteral("85"), false, 0, 0},
+        {QStringLiteral("-1"), false, 0, 0},        {QString(), false, 0, 0},
+        {QStringLiteral("八五"), false, 0, 0},
+    };
+    setMemberDiscounts(db(), QStringLiteral("9.5"), QStringLiteral("9.5"));
+    double before = 0.95;
+    for (const Typed &t : typed) {
+        SCOPED_TRACE(t.zhe.toStdString());
+        if (!t.accepted) {
+            EXPECT_THROW(setMemberDiscounts(db(), t.zhe, QStringLiteral("9.5")), Error);
+            EXPECT_DOUBLE_EQ(pos.findMember(QStringLiteral("G"))->discount, before); // the rows stay as they were
+            continue;
+        }
+        setMemberDiscounts(db(), t.zhe, QStringLiteral("9.5"));
+        before = t.share;
+        EXPECT_DOUBLE_EQ(pos.findMember(QStringLiteral("G"))->discount, t.share);
+        EXPECT_DOUBLE_EQ(pos.findMember(QStringLiteral("P"))->discount, 0.95);
+        EXPECT_DOUBLE_EQ(readMemberDiscounts(db()).gold, t.shown);
+    }
+
+    const struct Stored
+    {
+        double value;
+        double share;
+    } stored[] = {{0.85, 0.85}, {8.5, 0.85}, {1, 1}, {10, 1}, {0, 1}, {12, 1}, {-3, 1}};
+    for (const Stored &r : stored) {
+        SCOPED_TRACE(r.value);
+        db().execute(QStringLiteral("update 会员活动 set 折扣=? where 会员类型='黄金会员折扣'"), {r.value});
+        EXPECT_DOUBLE_EQ(pos.findMember(QStringLiteral("G"))->discount, r.share);
+    }
 }
 
 TEST_F(PosCounterTest, MembersAndBarcodes)

@@ -12,6 +12,7 @@
 #include "ui/app/user_login_frm.h"
 #include "ui/common/report_view.h"
 #include "ui/documents/bill_grid.h"
+#include "ui/masterdata/hyxx_frm.h"
 #include "ui/sales/pos_frm.h"
 #include "ui/sales/pos_grid.h"
 #include "ui/sales/sell_node_frm.h"
@@ -162,6 +163,31 @@ protected:
     }
 };
 
+// Passes every message on to the test's script and notes what the scan box held when it showed.
+class ScanBoxAtMessage : public Messages
+{
+public:
+    ScanBoxAtMessage(QWidget &form, ScriptedMessages &script)
+        : m_box(form.findChild<QLineEdit *>(QStringLiteral("Txminput")))
+        , m_script(script)
+    {
+        Messages::install(this);
+    }
+    ~ScanBoxAtMessage() override { Messages::install(&m_script); }
+    void show(MessageKind kind, const QString &caption, const QString &text) override
+    {
+        texts << m_box->text();
+        m_script.show(kind, caption, text);
+    }
+    bool ask(const QString &caption, const QString &text, Default enter) override { return m_script.ask(caption, text, enter); }
+
+    QStringList texts;
+
+private:
+    QLineEdit *m_box;
+    ScriptedMessages &m_script;
+};
+
 } // namespace
 
 TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
@@ -191,9 +217,15 @@ TEST_F(PosFormTest, ScannerAndKeyboardBuildTheSale)
     EXPECT_EQ(f->totalText(), QStringLiteral("21"));
     EXPECT_EQ(field(*f, "Edit7"), QStringLiteral("1")); // for that scan only
 
-    scan(*f, QStringLiteral("9999"));
+    {
+        // What the cashier sees while the message is up: the rejected code is gone already.
+        ScanBoxAtMessage seen(*f, messages());
+        scan(*f, QStringLiteral("9999"));
+        EXPECT_EQ(seen.texts, QStringList{QString()});
+    }
     EXPECT_EQ(messages().lastText(), QStringLiteral("此商品条形码还未登记!"));
     EXPECT_EQ(field(*f, "Txminput"), QString());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Txminput"));
 
     // The first line turned into 件 (unit key 1): a scan of its goods starts a line in 瓶 again.
     f->posGrid()->moveTo(0, BillGrid::Unit);
@@ -545,7 +577,7 @@ TEST_F(PosFormTest, MembersBuyAtTheirDiscount)
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Txminput"));
     EXPECT_EQ(field(*f, "Edit3"), QStringLiteral("张三"));
     EXPECT_EQ(field(*f, "Edit4"), QStringLiteral("金卡"));
-    EXPECT_EQ(field(*f, "Edit14"), QStringLiteral("0.90"));
+    EXPECT_EQ(field(*f, "Edit14"), QStringLiteral("9.00")); // 折
     scan(*f, QStringLiteral("6902"));
     EXPECT_EQ(cell(*f, 0, BillGrid::Discount), QStringLiteral("0.90"));
     EXPECT_EQ(f->totalText(), QStringLiteral("4.5"));
@@ -582,6 +614,47 @@ TEST_F(PosFormTest, MembersBuyAtTheirDiscount)
     EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("请输入会员姓名!")});
     EXPECT_EQ(box->text(), QString());
     EXPECT_EQ(count(QStringLiteral("销售主")), sales);
+}
+
+// The shop types 8.5 into the gold member's 折 box: the member pays 85 % of the price, and the
+// counter shows the discount as 8.50 折.
+TEST_F(PosFormTest, AMemberWithEightPointFiveZhePaysEightyFivePercent)
+{
+    db().execute(QStringLiteral("insert into 会员(卡号,持卡人姓名,会员售价) values('C1','张三','黄金会员折扣')"));
+    {
+        MemberDiscountDialog panel;
+        showActive(panel);
+        panel.goldBox()->setFocus();
+        panel.goldBox()->selectAll();
+        QTest::keyClicks(panel.goldBox(), QStringLiteral("8.5"));
+        panel.ordinaryBox()->selectAll();
+        QTest::keyClicks(panel.ordinaryBox(), QStringLiteral("10"));
+        QPushButton *set = nullptr;
+        for (QPushButton *b : panel.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("设 置"))
+                set = b;
+        ASSERT_NE(set, nullptr);
+        QTest::mouseClick(set, Qt::LeftButton);
+        EXPECT_EQ(messages().lastText(), QStringLiteral("设置成功!"));
+    }
+    MemberDiscountDialog again;
+    EXPECT_EQ(again.goldBox()->text(), QStringLiteral("8.50"));
+    EXPECT_EQ(again.ordinaryBox()->text(), QStringLiteral("0.00")); // 10 折: no discount
+
+    auto f = open();
+    scan(*f, QStringLiteral("[[C1"));
+    EXPECT_EQ(field(*f, "Edit3"), QStringLiteral("张三"));
+    EXPECT_EQ(field(*f, "Edit14"), QStringLiteral("8.50"));
+    scan(*f, QStringLiteral("6902")); // 5.00
+    scan(*f, QStringLiteral("6901")); // 3.00
+    EXPECT_EQ(cell(*f, 0, BillGrid::Discount), QStringLiteral("0.85"));
+    EXPECT_EQ(cell(*f, 0, BillGrid::Amount), QStringLiteral("4.25"));
+    EXPECT_EQ(f->totalText(), QStringLiteral("6.8"));
+
+    Tfrm_sell_pos::setDialogRunner(pay(QStringLiteral("10")));
+    scan(*f, QStringLiteral("//"));
+    EXPECT_EQ(count(QStringLiteral("销售主"), QStringLiteral("发票号='C1' and 金额合计=6.8 and 审核标志=1")), 1);
+    EXPECT_EQ(count(QStringLiteral("销售应收款表"), QStringLiteral("客户名称='张三' and 已收款=6.8")), 1);
 }
 
 // The receipt goes to the printer after the sale is booked; a printer that fails is reported by

@@ -3,6 +3,8 @@
 #include "common/error.h"
 #include "common/session.h"
 
+#include <QSqlQuery>
+
 namespace tavomi {
 
 const QStringList &permissionColumns()
@@ -54,6 +56,19 @@ bool CheckRight(Session &session, const QString &workNumber, const QString &colu
         throw Error(QStringLiteral("未知的权限：%1").arg(column));
     // The column name comes from the fixed catalogue above, never from input.
     return session.exists(QStringLiteral("select 1 from 权限密码 where 工号=? and %1='1'").arg(column), {workNumber});
+}
+
+QStringList grantedRights(Session &session, const QString &workNumber)
+{
+    const QStringList &columns = permissionColumns();
+    QStringList granted;
+    // The column names come from the fixed catalogue above.
+    QSqlQuery q = session.run(QStringLiteral("select %1 from 权限密码 where 工号=?").arg(columns.join(QLatin1Char(','))), {workNumber});
+    while (q.next())
+        for (int i = 0; i < columns.size(); ++i)
+            if (q.value(i).toString().trimmed() == QLatin1String("1") && !granted.contains(columns.at(i)))
+                granted << columns.at(i);
+    return granted;
 }
 
 } // namespace tavomi

@@ -21,6 +21,9 @@ bool isPermissionColumn(const QString &column);
 // permissionColumns(); any other name is a programming error and throws.
 bool CheckRight(Session &session, const QString &workNumber, const QString &column);
 
+// The permission columns in which the user's row holds "1" (none for an unknown user).
+QStringList grantedRights(Session &session, const QString &workNumber);
+
 // The standard refusal text.
 inline const QString kNoRightText = QStringLiteral("对不起,你没有操作此功能的权限,请您联系-系统管理员");
 

@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "common/transaction.h"
 #include "masterdata/field_error.h"
+#include "masterdata/member_discount.h"
 #include "common/permissions.h"
 
 namespace tavomi {
@@ -81,16 +82,6 @@ void refuseTakenCard(Session &session, const MasterRow &row, const QString &ownK
         return;
     if (session.exists(QStringLiteral("select 快捷码 from 会员 where 卡号=? and 快捷码<>?"), {card, ownKey}))
         throw FieldError(kCardTaken, QStringLiteral("卡号"));
-}
-
-bool parseDiscount(const QString &text, double *value)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !(v > 0) || v > 10)
-        return false;
-    *value = v;
-    return true;
 }
 
 } // namespace
@@ -280,10 +271,13 @@ MemberDiscounts readMemberDiscounts(Session &session)
     QSqlQuery q = session.run(QStringLiteral("select 会员类型,折扣 from 会员活动"));
     while (q.next()) {
         d.stored = true;
+        // Shown as typed: 折, and 0 where the member pays the full price.
+        const double share = memberPriceShare(q.value(1).toDouble());
+        const double zhe = share >= 1 ? 0 : memberZheOfShare(share);
         if (q.value(0).toString() == QStringLiteral("黄金会员折扣"))
-            d.gold = q.value(1).toDouble();
+            d.gold = zhe;
         else
-            d.ordinary = q.value(1).toDouble();
+            d.ordinary = zhe;
     }
     return d;
 }
@@ -292,9 +286,9 @@ void setMemberDiscounts(Session &session, const QString &goldText, const QString
 {
     if (!hasRight(session, QStringLiteral("会员折扣设置")))
         throw Error(kNoRightText);
-    double gold = 0;
-    double ordinary = 0;
-    if (!parseDiscount(goldText, &gold) || !parseDiscount(ordinaryText, &ordinary))
+    double gold = 1;
+    double ordinary = 1;
+    if (!memberShareFromZhe(goldText, &gold) || !memberShareFromZhe(ordinaryText, &ordinary))
         throw Error(kDiscountInvalid);
     runCommand(session, [&] {
         TransactionGuard tx(session);

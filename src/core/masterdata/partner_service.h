@@ -43,7 +43,8 @@ QStringList customerSortFields();
 
 inline const QString kCardTaken = QStringLiteral("此会员卡号已经有其它会员在使用,请换一个会员卡号!");
 
-// Member discounts (会员活动): the gold and the ordinary discount, in 折 (8.8 = 88%).
+// Member discounts (会员活动): the gold and the ordinary discount in 折 as the panel shows them
+// (8.8 = 88 % of the price, 0 = no discount); the rows keep the share of the price (member_discount.h).
 struct MemberDiscounts
 {
     bool stored = false;
@@ -51,9 +52,9 @@ struct MemberDiscounts
     double ordinary = 0;
 };
 MemberDiscounts readMemberDiscounts(Session &session);
-inline const QString kDiscountInvalid = QStringLiteral("请输入0到10之间的折扣数(大于0,不超过10)!");
-// Both texts must be numbers in (0, 10]; else throws kDiscountInvalid and nothing changes.
-// Replaces both rows in one transaction.
+inline const QString kDiscountInvalid = QStringLiteral("请输入0到10之间的折扣数(0或10为不打折,8.5为8.5折)!");
+// Both texts are 折 from 0 to 10 (0 and 10: no discount); else throws kDiscountInvalid and nothing
+// changes. Replaces both rows in one transaction, each with the share of the price it leaves.
 void setMemberDiscounts(Session &session, const QString &goldText, const QString &ordinaryText);
 
 } // namespace tavomi

@@ -11,6 +11,7 @@
 #include "common/transaction.h"
 #include "finance/cash_ledger.h"
 #include "finance/settlement.h"
+#include "masterdata/member_discount.h"
 
 #include <cmath>
 
@@ -146,9 +147,10 @@ std::optional<Member> PosCounter::findMember(const QString &card) const
     m.card = q.value(0).toString();
     m.name = q.value(1).toString();
     m.level = gbkLeft(q.value(2).toString(), 8);
+    q.finish();
     const QVariant discount = m_s.scalar(QStringLiteral("select 折扣 from 会员活动 where 会员类型=?"),
                                          {m.level.trimmed() + QStringLiteral("折扣")});
-    m.discount = discount.isNull() ? 1.0 : discount.toDouble();
+    m.discount = discount.isNull() ? 1.0 : memberPriceShare(discount.toDouble());
     return m;
 }
 

@@ -40,7 +40,7 @@ struct Member
     QString card;
     QString name;
     QString level;       // the first 8 bytes of 会员售价
-    double discount = 1; // 会员活动.折扣 of the level, 1 without one
+    double discount = 1; // the share of the price the level pays (会员活动, 0.85 for 8.5 折); 1 without a row
 };
 
 // A goods found by its barcode (商品.备注).

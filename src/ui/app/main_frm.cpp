@@ -11,6 +11,7 @@
 #include "common/session.h"
 #include "maintenance/auto_backup.h"
 #include "platform/ini_file.h"
+#include "sales/pos_counter.h"
 #include "ui/app/about_dialog.h"
 #include "ui/app/form_registry.h"
 #include "ui/app/help.h"
@@ -429,8 +430,9 @@ bool Tfrm_main::start()
     if (!who.loggedIn)
         return false;
 
-    // A cashier goes straight to the counter and never sees the menus; when the sale closes,
-    // the program ends. The administrator always gets the main window.
+    // A cashier goes straight to the counter. One who may open nothing else there ends the
+    // program when the counter closes; one with other rights comes back to the main window.
+    // The administrator always gets the main window.
     const MenuEntry *pos = findMenuEntry(QStringLiteral("前台POS销售"));
     bool cashier = false;
     try {
@@ -441,14 +443,18 @@ bool Tfrm_main::start()
     }
     if (cashier) {
         runAutomaticBackup(false);
+        bool onlyTheCounter = true;
         try {
             frontCounterSale();
+            onlyTheCounter = !mayUseMainWindow();
         } catch (const Error &e) {
             Messages::error(e.message());
         }
-        // Closing the counter ends the program: that is this workstation's exit.
-        runAutomaticBackup(true);
-        return false;
+        if (onlyTheCounter) {
+            // Closing the counter ends the program: that is this workstation's exit.
+            runAutomaticBackup(true);
+            return false;
+        }
     }
 
     showMaximized();
@@ -533,21 +539,25 @@ bool Tfrm_main::openEntry(const QString &caption)
 void Tfrm_main::frontCounterSale()
 {
     Session &session = Session::current();
-    QString warehouse;
-    QString account;
-    QSqlQuery q = session.run(QStringLiteral("select 收款去向,POS仓库,指针 from 默认资料表 where 指针=?"), {QStringLiteral("商场POS")});
-    if (q.next()) {
-        account = q.value(0).toString();
-        warehouse = q.value(1).toString();
-    }
-    const bool ready = session.exists(QStringLiteral("select 货位名称 from 货位 where 货位名称=?"), {warehouse})
-        && session.exists(QStringLiteral("select 账户名称 from 银行帐户表 where 账户名称=?"), {account});
-    if (!ready) {
+    sales::PosSetup setup = sales::readPosSetup(session);
+    if (!sales::posSetupReady(session, setup)) {
         Messages::warning(QStringLiteral("请先设置POS前台销售的初始资料!"));
         FormRegistry::open(QStringLiteral("Tfrm_Default"), this);
-        return;
+        // Once the defaults are saved the counter opens; left unset, nothing does.
+        setup = sales::readPosSetup(session);
+        if (!sales::posSetupReady(session, setup))
+            return;
     }
-    FormRegistry::open(QStringLiteral("Tfrm_sell_pos"), this, {warehouse, account});
+    FormRegistry::open(QStringLiteral("Tfrm_sell_pos"), this, {setup.warehouse, setup.account});
+}
+
+bool Tfrm_main::mayUseMainWindow() const
+{
+    const QStringList granted = grantedRights(Session::current(), LoginIdentity::current().workNumber);
+    for (const MenuEntry &e : menuTable())
+        if (!e.right.isEmpty() && e.right != QStringLiteral("POS前台销售") && granted.contains(e.right) && isEntryAvailable(e))
+            return true;
+    return false;
 }
 
 void Tfrm_main::playHelpVideo()

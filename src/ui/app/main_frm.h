@@ -90,6 +90,8 @@ private:
     bool runAutomaticBackup(bool atExit);
     // The reminder at the exit, with the offer to back up now for a user who may.
     void remindToBackUp();
+    // Whether the logged-in user may open an entry of the main window besides the counter.
+    bool mayUseMainWindow() const;
     void playHelpVideo();
     void startTool(const QString &key, const QStringList &candidates, const QString &toolName);
 

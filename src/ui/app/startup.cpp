@@ -180,6 +180,18 @@ void openDatabase(Session &session)
                                                             : ProgramFolder::dataDir());
 }
 
+bool claimProgramFolder(SingleInstance &guard, bool quiet)
+{
+    if (guard.tryAcquire())
+        return true;
+    guard.signalRunning();
+    if (quiet)
+        std::fprintf(stderr, "%s\n", kAlreadyRunningText.toLocal8Bit().constData());
+    else
+        Messages::warning(kAlreadyRunningText, QStringLiteral("Tavomi"));
+    return false;
+}
+
 int runApplication(int argc, char **argv)
 {
     int splashMs = -1;
@@ -200,14 +212,8 @@ int runApplication(int argc, char **argv)
         TFrmUserLogin::setSplashDuration(splashMs);
 
     SingleInstance guard(SingleInstance::defaultKey());
-    if (!guard.tryAcquire()) {
-        guard.signalRunning();
-        if (benchMode != BenchExit::Mode::None)
-            std::fprintf(stderr, "%s\n", kAlreadyRunningText.toLocal8Bit().constData());
-        else
-            QMessageBox::warning(nullptr, QStringLiteral("Tavomi"), kAlreadyRunningText, QMessageBox::Ok);
+    if (!claimProgramFolder(guard, benchMode != BenchExit::Mode::None))
         return 1;
-    }
 
     installDefaultTemplates();
 

@@ -17,6 +17,13 @@ void installDefaultTemplates();
 // Throws Error with the driver's text when the database cannot be opened.
 void openDatabase(Session &session);
 
+class SingleInstance;
+
+// The single-instance guard of the program folder: true when this copy may run. Otherwise the
+// running copy of the same folder is asked to raise its window and the warning says that this
+// one ends (quiet: on stderr instead of a box).
+bool claimProgramFolder(SingleInstance &guard, bool quiet = false);
+
 // The program: single instance, session, main window, message loop.
 int runApplication(int argc, char **argv);
 

@@ -98,6 +98,15 @@ void SetEditsState(QWidget *form, int mode)
     }
 }
 
+void ShowReadOnly(QLineEdit *edit)
+{
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+    edit->setPalette(pal);
+}
+
 QTableWidgetItem *ReadOnlyItem(const QString &text)
 {
     auto *it = new QTableWidgetItem(text);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QLineEdit;
 class QTableWidgetItem;
 class QWidget;
 
@@ -22,6 +23,10 @@ void FillSiteCombo(Session &session, QComboBox *combo);
 // Over every single-line edit of the form: 2 enable (white), 1 enable and empty (except names
 // starting with "No" and "BEdit1"), 0 disable (light grey).
 void SetEditsState(QWidget *form, int mode);
+
+// A box that shows what was looked up and takes no typing: read-only, skipped by Tab and
+// painted in the window's colour, so that it does not look like a box to type into.
+void ShowReadOnly(QLineEdit *edit);
 
 // A list cell that can be selected but not edited.
 QTableWidgetItem *ReadOnlyItem(const QString &text);

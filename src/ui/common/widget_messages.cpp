@@ -9,6 +9,17 @@ void WidgetMessages::show(MessageKind kind, const QString &caption, const QStrin
 {
     QWidget *parent = QApplication::activeWindow();
     const QString title = caption.isEmpty() ? QStringLiteral("Tavomi") : caption;
+    if (!parent) {
+        // Before any window of ours is up (start-up): kept above the other programs' windows, so
+        // that a window raised at the same moment cannot hide it.
+        const QMessageBox::Icon icon = kind == MessageKind::Warning ? QMessageBox::Warning
+            : kind == MessageKind::Error                          ? QMessageBox::Critical
+                                                                  : QMessageBox::Information;
+        QMessageBox box(icon, title, text, QMessageBox::Ok);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+        return;
+    }
     switch (kind) {
     case MessageKind::Plain:
     case MessageKind::Information:

@@ -10,6 +10,7 @@
 #include "ini_file.h"
 #include "ui/app/form_registry.h"
 #include "ui/app/help.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/report_designer.h"
 #include "ui/documents/bill_forms.h"
 #include "ui/documents/bill_grid.h"
@@ -176,10 +177,12 @@ void DocumentForm::buildUi()
 
 void DocumentForm::buildHeader(QBoxLayout *outer)
 {
+    // The boxes filled by a lookup or by the bill itself show that they take no typing.
     auto edit = [this](const char *name, bool readOnly = false) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
+        if (readOnly)
+            ShowReadOnly(e);
         return e;
     };
     const PartnerList::Source partner = PartnerList::source(m_d.partner);
@@ -538,14 +541,31 @@ void DocumentForm::modifyBill()
 {
     if (m_number.isEmpty())
         return;
-    m_modify = true;
-    applyToolbar(ToolbarEvent::Modify);
     m_inputHelp->setChecked(false);
     m_inputHelpPanel->hide();
+    // The bill as it is stored now: another workstation may have audited or deleted it since it
+    // was shown, and then there is nothing to modify.
+    bool gone = false;
+    try {
+        gone = !m_store.exists(m_number);
+    } catch (const Error &e) {
+        Messages::warning(e.message());
+        return;
+    }
+    if (gone) {
+        Messages::warning(QStringLiteral("单据[%1]已经被删除，不能再修改!").arg(m_number));
+        discardBill();
+        return;
+    }
     if (!loadBill(m_number)) {
         discardBill();
         return;
     }
+    if (m_auditState->text() == QStringLiteral("已审核")) {
+        Messages::warning(QStringLiteral("单据[%1]已经被审核，不能再修改!").arg(m_number));
+        return;
+    }
+    m_modify = true;
     applyToolbar(ToolbarEvent::Modify);
     setHeaderEnabled(true);
     m_grid->setEditing(true);

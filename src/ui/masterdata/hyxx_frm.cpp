@@ -168,6 +168,9 @@ MemberDiscountDialog::MemberDiscountDialog(QWidget *parent)
     m_gold = box(QStringLiteral("黄金会员折扣："));
     m_ordinary = box(QStringLiteral("普通会员折扣："));
     layout->addLayout(form);
+    auto *hint = new QLabel(QStringLiteral("输入0为不打折,1为1折,8.8为8.8折"), this);
+    hint->setObjectName(QStringLiteral("lblDiscountHint"));
+    layout->addWidget(hint);
     try {
         const MemberDiscounts d = readMemberDiscounts(Session::current());
         m_gold->setText(d.stored ? QString::number(d.gold, 'f', 2) : QStringLiteral("0.0"));

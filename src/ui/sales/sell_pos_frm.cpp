@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "common/text_utils.h"
 #include "documents/bill_descriptor.h"
+#include "masterdata/member_discount.h"
 #include "receipt/receipt_printer.h"
 #include "ui/app/form_registry.h"
 #include "ui/common/form_helpers.h"
@@ -195,7 +196,10 @@ void Tfrm_sell_pos::buildUi()
     auto *middle = new QHBoxLayout;
     m_grid = new BillGrid(this);
     m_pos = new PosGrid(m_grid, this);
-    m_pos->setDiscountSource([this] { return m_memberBox->isChecked() ? m_discount->text().trimmed() : QString(); });
+    // The member's lines carry the share of the price the member pays; the field shows it in 折.
+    m_pos->setDiscountSource([this] {
+        return m_memberBox->isChecked() && !m_discount->text().trimmed().isEmpty() ? memberShareText(m_memberShare) : QString();
+    });
     middle->addWidget(m_grid, 1);
     auto *side = new QVBoxLayout;
     side->addWidget(label(QStringLiteral("挂单(F11/F12调出):"), this));
@@ -610,11 +614,8 @@ void Tfrm_sell_pos::showSale(const docs::Bill &bill)
         memberTicked(true);
         m_card->setText(h.orderNumber.trimmed());
         try {
-            if (const auto member = m_counter.findMember(m_card->text())) {
-                m_memberName->setText(member->name);
-                m_level->setText(member->level);
-                m_discount->setText(QString::number(member->discount, 'f', 2));
-            }
+            if (const auto member = m_counter.findMember(m_card->text()))
+                showMember(*member);
         } catch (const Error &) {
         }
     }
@@ -782,6 +783,9 @@ void Tfrm_sell_pos::scan(const QString &text)
         Messages::warning(e.message());
     }
     if (!goods) {
+        // The rejected code goes at once, so that the box is empty for the next scan even while
+        // the message is still up.
+        m_scan->clear();
         Messages::plain(QStringLiteral("此商品条形码还未登记!"));
         focusScan();
         return;
@@ -874,6 +878,14 @@ void Tfrm_sell_pos::memberTicked(bool on)
         m_card->setFocus();
 }
 
+void Tfrm_sell_pos::showMember(const sales::Member &member)
+{
+    m_memberName->setText(member.name);
+    m_level->setText(member.level);
+    m_memberShare = member.discount;
+    m_discount->setText(QString::number(memberZheOfShare(member.discount), 'f', 2));
+}
+
 QString Tfrm_sell_pos::memberDiscountText() const
 {
     return m_memberBox->isChecked() ? m_discount->text().trimmed() : QString();
@@ -896,9 +908,7 @@ void Tfrm_sell_pos::lookupMember()
         return;
     }
     m_card->setText(member->card);
-    m_memberName->setText(member->name);
-    m_level->setText(member->level);
-    m_discount->setText(QString::number(member->discount, 'f', 2));
+    showMember(*member);
     focusScan();
 }
 

@@ -78,6 +78,7 @@ private:
     void showOnDisplay(const QByteArray &screen);
     void memberTicked(bool on);
     void clearMember();
+    void showMember(const sales::Member &member);
     QString memberDiscountText() const;
     void addPicked(int row, const QString &text);
     void takeMultiplier();
@@ -105,6 +106,7 @@ private:
     QString m_summary;
     QString m_remark;
     QStringList m_held;
+    double m_memberShare = 1; // the share of the price the member on the screen pays
     bool m_inFocusCheck = false;
     QString m_snapshot; // the sale as loaded or saved, to tell whether it changed since
     receipt::CustomerDisplay m_display;

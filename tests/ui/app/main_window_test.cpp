@@ -9,8 +9,11 @@
 #include "ui/app/menu_table.h"
 #include "ui/app/user_login_frm.h"
 #include "ui/maintenance/auto_backup_settings.h"
+#include "ui/masterdata/Default_frm.h"
+#include "ui/sales/sell_pos_frm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -204,6 +208,122 @@ TEST_F(MainWindowTest, ACashierGoesStraightToTheCounter)
             EXPECT_EQ(messages().shown().last().kind, MessageKind::Warning);
         }
     }
+}
+
+namespace {
+
+// Once the modal dialog of that name is up (it runs its own loop), `act` drives it with keys.
+void whenModal(const QString &name, std::function<void(QDialog &)> act, bool *seen)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act, seen, tries] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != name || !d->isVisible()) {
+            if (++*tries > 500)
+                timer->deleteLater();
+            return;
+        }
+        timer->deleteLater();
+        *seen = true;
+        act(*d);
+    });
+    timer->start();
+}
+
+// The cashier leaves the counter the way a cashier does: "==" and Enter in the scan box.
+void leaveCounter(QDialog &counter)
+{
+    auto *scan = counter.findChild<QLineEdit *>(QStringLiteral("Txminput"));
+    QTest::qWait(20); // the counter's start-up check runs once it shows
+    QTest::keyClicks(scan, QStringLiteral("=="));
+    QTest::keyClick(scan, Qt::Key_Enter);
+}
+
+} // namespace
+
+// At login a user with the counter right goes to the counter. Leaving it ends the program for a
+// cashier who may open nothing else; a user who has other rights gets the main window.
+TEST_F(MainWindowTest, LeavingTheCounterReturnsToTheMainWindowForUsersWithOtherRights)
+{
+    skipDefaultsPage();
+    addUser(QStringLiteral("0002"), QStringLiteral("收银员"), {QStringLiteral("POS前台销售"), QStringLiteral("查看所有站点数据")});
+    addUser(QStringLiteral("0003"), QStringLiteral("店长"), {QStringLiteral("POS前台销售"), QStringLiteral("采购进货开票")});
+    addWarehouse(QStringLiteral("门店"));
+    db().execute(QStringLiteral("insert into 银行帐户表(编号,账户名称,期初额,期未额) values(?,?,?,?)"),
+                 {QStringLiteral("01"), QStringLiteral("收银柜"), 0.0, 0.0});
+    db().execute(QStringLiteral("update 默认资料表 set POS仓库='门店', 收款去向='收银柜' where 指针='商场POS'"));
+    const struct Case
+    {
+        const char *name;
+        QString workNumber;
+        bool windowShown;
+    } cases[] = {
+        {"cashier with only the counter", QStringLiteral("0002"), false},
+        {"user with other rights", QStringLiteral("0003"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages().clear();
+        bool counterShown = false;
+        whenModal(QStringLiteral("Tfrm_sell_pos"), leaveCounter, &counterShown);
+        Tfrm_main window;
+        window.setDialogRunner(loginWith(c.workNumber));
+        EXPECT_EQ(window.start(), c.windowShown);
+        EXPECT_TRUE(counterShown);
+        EXPECT_EQ(window.isVisible(), c.windowShown);
+        if (c.windowShown) {
+            EXPECT_EQ(window.statusTexts().last(), QStringLiteral(" 店长"));
+        }
+        window.hide();
+    }
+}
+
+// A cashier's first login: the POS defaults are not set, the defaults form opens, and once they
+// are saved the counter opens.
+TEST_F(MainWindowTest, ACashiersFirstLoginReachesTheCounterAfterTheDefaults)
+{
+    skipDefaultsPage();
+    addUser(QStringLiteral("0002"), QStringLiteral("收银员"), {QStringLiteral("POS前台销售")});
+    addWarehouse(QStringLiteral("门店"));
+    db().execute(QStringLiteral("insert into 银行帐户表(编号,账户名称,期初额,期未额) values(?,?,?,?)"),
+                 {QStringLiteral("01"), QStringLiteral("收银柜"), 0.0, 0.0});
+    bool defaultsShown = false;
+    bool counterShown = false;
+    QStringList counterArguments;
+    whenModal(
+        QStringLiteral("Tfrm_Default"),
+        [](QDialog &d) {
+            // Down picks the only warehouse and the only account.
+            for (QComboBox *list : {static_cast<Tfrm_Default &>(d).warehouseList(), static_cast<Tfrm_Default &>(d).accountList()}) {
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_Down);
+            }
+            for (QPushButton *b : d.findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("保  存"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        },
+        &defaultsShown);
+    whenModal(
+        QStringLiteral("Tfrm_sell_pos"),
+        [&](QDialog &d) {
+            QTest::qWait(20);
+            counterArguments = {static_cast<Tfrm_sell_pos &>(d).account()};
+            leaveCounter(d);
+        },
+        &counterShown);
+    Tfrm_main window;
+    window.setDialogRunner(loginWith(QStringLiteral("0002")));
+    EXPECT_FALSE(window.start()); // a cashier's program ends with the counter
+    EXPECT_TRUE(defaultsShown);
+    EXPECT_TRUE(counterShown);
+    EXPECT_EQ(counterArguments, QStringList{QStringLiteral("收银柜")});
+    const QStringList texts = messages().texts();
+    const qsizetype warned = texts.indexOf(QStringLiteral("请先设置POS前台销售的初始资料!"));
+    ASSERT_GE(warned, 0);
+    EXPECT_GT(texts.indexOf(QStringLiteral("保存设置成功！")), warned);
+    EXPECT_EQ(count(QStringLiteral("默认资料表"), QStringLiteral("指针='商场POS' and POS仓库='门店' and 收款去向='收银柜'")), 1);
 }
 
 TEST_F(MainWindowTest, AGuardedEntryIsRefusedFromMenuIconAndCaption)

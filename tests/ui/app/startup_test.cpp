@@ -1,11 +1,16 @@
 #include "ui/app/startup.h"
 
+#include "common/messages.h"
+#include "platform/single_instance.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace tavomi;
 
@@ -20,4 +25,28 @@ TEST(StartupTest, StandardDialogsSpeakChinese)
     EXPECT_TRUE(yes.startsWith(QStringLiteral("是"))) << yes.toStdString();
     EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("否"))) << box.button(QMessageBox::No)->text().toStdString();
     EXPECT_FALSE(box.button(QMessageBox::Cancel)->text().contains(QStringLiteral("Cancel")));
+}
+
+// Starting the program on a folder in use asks the running copy to come to the front and says
+// why this one ends; a start on another folder goes on without a word.
+TEST(StartupTest, TheSameProgramFolderTwiceIsRefusedWithAMessage)
+{
+    QTemporaryDir live;
+    QTemporaryDir test;
+    ASSERT_TRUE(live.isValid() && test.isValid());
+    ScopedScriptedMessages messages;
+
+    SingleInstance running(SingleInstance::keyFor(live.path()));
+    ASSERT_TRUE(claimProgramFolder(running));
+    QSignalSpy raised(&running, &SingleInstance::raiseRequested);
+    SingleInstance beside(SingleInstance::keyFor(test.path()));
+    EXPECT_TRUE(claimProgramFolder(beside));
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    SingleInstance second(SingleInstance::keyFor(live.path() + QStringLiteral("/")));
+    EXPECT_FALSE(claimProgramFolder(second));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.first().kind, MessageKind::Warning);
+    EXPECT_EQ(messages.shown.first().text, kAlreadyRunningText);
+    EXPECT_TRUE(raised.wait(2000) || raised.count() > 0);
 }
