@@ -61,6 +61,7 @@ bool grabInto(QWidget *w, const Shot &shot, const DemoCompany &company, const QS
     // picture is of it, and closed again, so that a picture never waits for a hand that is not there.
     bool saved = false;
     bool busy = false;
+    bool closing = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, w, [&] {
         QWidget *top = QApplication::activeModalWidget();
@@ -68,7 +69,7 @@ bool grabInto(QWidget *w, const Shot &shot, const DemoCompany &company, const QS
         if (!d || d == w || busy)
             return;
         busy = true;
-        if (shot.dialogOnTop && !saved) {
+        if (shot.dialogOnTop && !saved && !closing) {
             settle(d, shot, shot.file);
             saved = d->grab().save(file);
         } else {
@@ -80,7 +81,7 @@ bool grabInto(QWidget *w, const Shot &shot, const DemoCompany &company, const QS
     closer.start(shot.dialogOnTop ? 200 : 500);
     if (shot.prepare)
         shot.prepare(w, company);
-    closer.stop();
+    closing = true;
     QTest::qWait(100);
     if (shot.dialogOnTop) {
         if (!saved)
@@ -88,7 +89,10 @@ bool grabInto(QWidget *w, const Shot &shot, const DemoCompany &company, const QS
     } else {
         saved = w->grab().save(file);
     }
+    // Closing may ask and open more (the main window offers a backup at the exit): the closer
+    // answers those too.
     w->close();
+    closer.stop();
     return saved;
 }
 
