@@ -42,6 +42,6 @@ private:
     QLocalServer *m_server = nullptr;
 };
 
-inline const QString kAlreadyRunningText = QStringLiteral("警告！！！Windows系统检测到Tavomi已经运行!");
+inline const QString kAlreadyRunningText = QStringLiteral("Tavomi已经运行!");
 
 } // namespace tavomi
