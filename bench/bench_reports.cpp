@@ -88,12 +88,12 @@ Company &company()
 
 // The floor: every statement of the analysis streamed to its end, each column read (a text's
 // bytes, a number as an exact decimal), nothing added up.
-double floorMs(Session &s, const AnalysisSpec &spec)
+double floorMs(Session &s, const AnalysisPlan &plan)
 {
     QElapsedTimer t;
     t.start();
     std::size_t bytes = 0;
-    for (const LineSource &source : spec.sources) {
+    for (const LineSource &source : plan.sources) {
         std::unique_ptr<LineStream> lines = openLines(s, source.lines);
         const int numbers = (source.numberKey ? 1 : 0) + int(source.into.size());
         while (lines->next()) {
@@ -143,7 +143,7 @@ void BM_Analysis(benchmark::State &state, const QString &form, bool twoYears)
             chart = msSince(t);
         }
         memory = double(run.result->memoryBytes()) / (1024.0 * 1024.0);
-        floor = floorMs(c.session, analysisSpec(c.session, def, p));
+        floor = floorMs(c.session, analysisPlan(c.session, def, p));
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;

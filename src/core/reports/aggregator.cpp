@@ -225,23 +225,23 @@ private:
 class Aggregation
 {
 public:
-    Aggregation(Session &session, const AnalysisSpec &spec)
+    Aggregation(Session &session, const AnalysisPlan &plan)
         : m_session(session)
-        , m_spec(spec)
-        , m_groups(slotCount(spec))
+        , m_plan(plan)
+        , m_groups(slotCount(plan))
     {
     }
 
     AnalysisResultPtr run()
     {
-        if (m_spec.weightedPrices)
+        if (m_plan.weightedPrices)
             loadWeighted();
         std::vector<std::pair<const LineSource *, Groups>> beside;
-        for (const LineSource &source : m_spec.sources) {
+        for (const LineSource &source : m_plan.sources) {
             if (source.match.isEmpty()) {
                 read(source, m_groups, true);
             } else {
-                beside.emplace_back(&source, Groups(slotCount(m_spec)));
+                beside.emplace_back(&source, Groups(slotCount(m_plan)));
                 read(source, beside.back().second, false);
             }
         }
@@ -251,10 +251,10 @@ public:
     }
 
 private:
-    static int slotCount(const AnalysisSpec &spec)
+    static int slotCount(const AnalysisPlan &plan)
     {
         int n = 0;
-        for (const LineSource &s : spec.sources)
+        for (const LineSource &s : plan.sources)
             for (int slot : s.into)
                 n = std::max(n, slot + 1);
         return n;
@@ -334,7 +334,7 @@ private:
         TextColumn sideTexts;
         const int values = source.texts + (source.numberKey ? 1 : 0);
         const int sideColumn = values + int(source.into.size());
-        const bool side = makesGroups && !m_spec.sideCategory.isEmpty() && &source == &m_spec.sources.first();
+        const bool side = makesGroups && !m_plan.sideCategory.isEmpty() && &source == &m_plan.sources.first();
         Key key;
         std::uint32_t lastCode = 0;
         bool lastKnown = false;
@@ -383,11 +383,11 @@ private:
         if (m_sideIndex[category] < 0) {
             m_sideIndex[category] = std::int32_t(m_sideIds.size());
             m_sideIds.push_back(category);
-            m_sideSums.emplace_back(std::size_t(m_spec.sideSlots.size()));
+            m_sideSums.emplace_back(std::size_t(m_plan.sideSlots.size()));
         }
         std::vector<Exact> &sums = m_sideSums[std::size_t(m_sideIndex[category])];
-        for (int i = 0; i < m_spec.sideSlots.size(); ++i) {
-            const int column = int(source.into.indexOf(m_spec.sideSlots.at(i)));
+        for (int i = 0; i < m_plan.sideSlots.size(); ++i) {
+            const int column = int(source.into.indexOf(m_plan.sideSlots.at(i)));
             Exact x;
             if (column >= 0 && lines.number(values + column, x))
                 sums[std::size_t(i)] += x;
@@ -418,19 +418,19 @@ private:
         std::vector<std::uint32_t> rows;
         rows.reserve(m_groups.size());
         for (std::size_t g = 0; g < m_groups.size(); ++g)
-            if (!m_spec.keep || m_spec.keep(view(g)))
+            if (!m_plan.keep || m_plan.keep(view(g)))
                 rows.push_back(std::uint32_t(g));
-        if (m_spec.orderByKey >= 0) {
-            const std::size_t k = std::size_t(m_spec.orderByKey);
+        if (m_plan.orderByKey >= 0) {
+            const std::size_t k = std::size_t(m_plan.orderByKey);
             std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
                 return m_interner.bytes(m_groups.key(a).texts[k]) < m_interner.bytes(m_groups.key(b).texts[k]);
             });
         }
-        const int width = int(m_spec.columns.size());
+        const int width = int(m_plan.columns.size());
         std::vector<AnalysisResult::Column> columns(static_cast<std::size_t>(width));
         for (int c = 0; c < width; ++c) {
-            columns[std::size_t(c)].field = m_spec.fields.value(c);
-            columns[std::size_t(c)].text = m_spec.textColumns.value(c);
+            columns[std::size_t(c)].field = m_plan.fields.value(c);
+            columns[std::size_t(c)].text = m_plan.textColumns.value(c);
             if (columns[std::size_t(c)].text)
                 columns[std::size_t(c)].ids.reserve(rows.size());
             else
@@ -454,7 +454,7 @@ private:
         for (std::uint32_t g : rows) {
             const GroupView v = view(g);
             for (int c = 0; c < width; ++c) {
-                const Cell cell = m_spec.columns.at(c)(v, m_lookups, cells.data());
+                const Cell cell = m_plan.columns.at(c)(v, m_lookups, cells.data());
                 cells[std::size_t(c)] = cell;
                 AnalysisResult::Column &out = columns[std::size_t(c)];
                 if (out.text) {
@@ -469,9 +469,9 @@ private:
         }
         strings->shrink_to_fit();
         auto out = std::make_shared<AnalysisResult>(std::move(columns), strings, int(rows.size()));
-        if (!m_spec.sideCategory.isEmpty()) {
+        if (!m_plan.sideCategory.isEmpty()) {
             AnalysisResult::Side side;
-            side.category = m_spec.sideCategory;
+            side.category = m_plan.sideCategory;
             for (std::size_t i = 0; i < m_sideIds.size(); ++i) {
                 side.names.push_back(m_sideIds[i] ? m_interner.string(m_sideIds[i]) : QString());
                 side.sums.push_back(m_sideSums[i]);
@@ -488,7 +488,7 @@ private:
     }
 
     Session &m_session;
-    const AnalysisSpec &m_spec;
+    const AnalysisPlan &m_plan;
     Interner m_interner;
     Lookups m_lookups;
     Groups m_groups;
@@ -535,9 +535,9 @@ const Lookups::Weighted *Lookups::weighted(std::uint32_t name) const
     return w.quantity.isZero() ? nullptr : &w;
 }
 
-AnalysisResultPtr aggregate(Session &session, const AnalysisSpec &spec)
+AnalysisResultPtr aggregate(Session &session, const AnalysisPlan &plan)
 {
-    return Aggregation(session, spec).run();
+    return Aggregation(session, plan).run();
 }
 
 namespace rule {

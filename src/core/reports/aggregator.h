@@ -95,7 +95,7 @@ public:
 using ColumnRule = std::function<Cell(const GroupView &, const Lookups &, const Cell *earlier)>;
 
 // An analysis: its statements, how its columns are made from each group, which groups it shows.
-struct AnalysisSpec
+struct AnalysisPlan
 {
     QList<LineSource> sources;
     QList<ColumnRule> columns; // one per result column, in order; a rule may read the cells before it
@@ -114,7 +114,7 @@ struct AnalysisSpec
 };
 
 // Reads every source once and returns the result.
-AnalysisResultPtr aggregate(Session &session, const AnalysisSpec &spec);
+AnalysisResultPtr aggregate(Session &session, const AnalysisPlan &plan);
 
 // Column rules every analysis uses.
 namespace rule {

@@ -75,9 +75,9 @@ Query linesOf(const QString &columns, const QString &from, const Conditions &c)
     return {QStringLiteral("select ") + columns + from + c.where(), c.values()};
 }
 
-AnalysisSpec partnerSummary(Session &s, const PartnerSummary &d, const Conditions &bills, const ReportParams &p)
+AnalysisPlan partnerSummary(Session &s, const PartnerSummary &d, const Conditions &bills, const ReportParams &p)
 {
-    AnalysisSpec a;
+    AnalysisPlan a;
     LineSource sold;
     sold.lines = linesOf(d.partner + QStringLiteral(",l.品名,l.编码,l.数量,l.金额"), d.billsFrom, bills);
     sold.texts = 3;

@@ -13,7 +13,7 @@ inline const QString kFuzzyGoodsText =
     QStringLiteral("如果你要模糊汇总商品，请先将商品的(中括号)[  ]和括号里面的内容删除再进行商品汇总!");
 inline const QString kFuzzyGoodsTitle = QStringLiteral("模糊汇总商品");
 
-// An analysis with the shared panel texts; the caller adds its filters, columns and spec.
+// An analysis with the shared panel texts; the caller adds its filters, columns and plan.
 ReportDef analysis(const QString &form, const QString &caption, const QString &permission, const QString &exportTitle);
 // The customer or supplier subset group ("统计全部客户" / "汇总部分客户").
 void partnerSubset(ReportDef &d, PartnerSide side);
@@ -47,7 +47,7 @@ struct PartnerSummary
     QString returnsFrom;
 };
 // bills: the conditions on the summed lines (amount above 0 and the panel's filters).
-AnalysisSpec partnerSummary(Session &s, const PartnerSummary &d, const Conditions &bills, const ReportParams &p);
+AnalysisPlan partnerSummary(Session &s, const PartnerSummary &d, const Conditions &bills, const ReportParams &p);
 
 // Cost of a group: its quantity (a sum) times the recorded unit cost (the number key), or times
 // the weighted purchase price of its goods name (a text key).

@@ -35,9 +35,9 @@ QString u(const char *text)
 // Each kind's lines added up per goods code, the six side by side (into 2k and 2k+1): a kind
 // without movement stays empty (not 0), and a goods is listed when one of its quantities is above
 // 0, in the order of its code.
-AnalysisSpec inOut(Session &s, const ReportParams &p)
+AnalysisPlan inOut(Session &s, const ReportParams &p)
 {
-    AnalysisSpec a;
+    AnalysisPlan a;
     a.columns = {rule::keyText(0), rule::goodsUnit(0), rule::goodsName(0)};
     int kind = 0;
     for (const Movement &m : kMovements) {

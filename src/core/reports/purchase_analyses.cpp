@@ -13,7 +13,7 @@ const QString kReceiptsFrom = QStringLiteral(" from 进货主 m join 进货子 l
 
 // Rows start from the supplier's purchases; returns and free goods of the same supplier and
 // goods in the range are added beside them.
-AnalysisSpec supplierSummary(Session &s, const ReportParams &p)
+AnalysisPlan supplierSummary(Session &s, const ReportParams &p)
 {
     Conditions bought = billConditions(s, p);
     bought.add(QStringLiteral("l.金额>0"));
@@ -24,12 +24,12 @@ AnalysisSpec supplierSummary(Session &s, const ReportParams &p)
 
 // One row per supplier, goods, day and recorded price; the free quantity valued at the price
 // recorded on the line or at the weighted purchase price.
-AnalysisSpec purchasePromotion(Session &s, const ReportParams &p)
+AnalysisPlan purchasePromotion(Session &s, const ReportParams &p)
 {
     Conditions c = billConditions(s, p);
     c.add(kFreeLines);
     addSupplierSubset(c, p);
-    AnalysisSpec a;
+    AnalysisPlan a;
     LineSource lines;
     lines.lines = linesOf(QStringLiteral("m.公司名,m.日期,l.编码,l.品名,l.原进价,l.数量"), kReceiptsFrom, c);
     lines.texts = 4;

@@ -43,14 +43,14 @@ void chooseSort(ReportParams &p, int choice)
     }
 }
 
-AnalysisSpec analysisSpec(Session &session, const ReportDef &def, const ReportParams &params)
+AnalysisPlan analysisPlan(Session &session, const ReportDef &def, const ReportParams &params)
 {
-    AnalysisSpec spec = def.analysis(session, params);
+    AnalysisPlan plan = def.analysis(session, params);
     for (const ReportColumn &c : def.columns) {
-        spec.fields << c.field;
-        spec.textColumns << (c.kind == ValueKind::Text);
+        plan.fields << c.field;
+        plan.textColumns << (c.kind == ValueKind::Text);
     }
-    return spec;
+    return plan;
 }
 
 ReportRun runReport(Session &session, const ReportDef &def, const ReportParams &params)
@@ -58,7 +58,7 @@ ReportRun runReport(Session &session, const ReportDef &def, const ReportParams &
     if (def.has(GoodsFilter) && !def.bracketText.isEmpty() && hasBracket(params.goods))
         throw Error(def.bracketText);
     if (def.analysis)
-        return {{}, aggregate(session, analysisSpec(session, def, params))};
+        return {{}, aggregate(session, analysisPlan(session, def, params))};
     return {def.build(session, params), nullptr};
 }
 

@@ -151,7 +151,7 @@ struct ReportDef
     std::function<Query(Session &, const ReportParams &)> build;
     // An analysis instead: the lines it reads and how it adds them up in memory (aggregator.h);
     // its result's columns are the descriptor's columns.
-    std::function<AnalysisSpec(Session &, const ReportParams &)> analysis;
+    std::function<AnalysisPlan(Session &, const ReportParams &)> analysis;
 
     ChartDef chart;
 
@@ -189,8 +189,8 @@ struct ReportRun
     operator const Query &() const { return rows; }
 };
 
-// The spec of an analysis for these filters, its result columns those of the descriptor.
-AnalysisSpec analysisSpec(Session &session, const ReportDef &def, const ReportParams &params);
+// The plan of an analysis for these filters, its result columns those of the descriptor.
+AnalysisPlan analysisPlan(Session &session, const ReportDef &def, const ReportParams &params);
 
 // Runs a report; a goods filter with a bracket is refused (Error carrying the member's text)
 // before anything runs.

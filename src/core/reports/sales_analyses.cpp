@@ -24,9 +24,9 @@ Conditions salesLines(Session &s, const ReportParams &p, const QString &amountCo
 // Gross profit per group (customer when per customer, goods name and code, recorded unit cost):
 // quantity, amount, cost per the cost basis, profit and margin to 3 decimals. The weighted price
 // belongs to the goods name, one per name: it splits no group.
-AnalysisSpec grossProfit(Session &s, const ReportParams &p, bool perCustomer)
+AnalysisPlan grossProfit(Session &s, const ReportParams &p, bool perCustomer)
 {
-    AnalysisSpec a;
+    AnalysisPlan a;
     LineSource lines;
     const QString customer = perCustomer ? QStringLiteral("m.客户名称,") : QString();
     lines.lines = linesOf(customer + QStringLiteral("l.品名,l.编码,l.成本价,l.数量,l.金额"), kSalesFrom,
@@ -46,9 +46,9 @@ AnalysisSpec grossProfit(Session &s, const ReportParams &p, bool perCustomer)
     return a;
 }
 
-AnalysisSpec promotionCost(Session &s, const ReportParams &p)
+AnalysisPlan promotionCost(Session &s, const ReportParams &p)
 {
-    AnalysisSpec a;
+    AnalysisPlan a;
     LineSource lines;
     lines.lines = linesOf(QStringLiteral("m.客户名称,l.品名,l.编码,l.成本价,l.数量"), kSalesFrom, salesLines(s, p, kFreeLines));
     lines.texts = 3;
@@ -63,16 +63,16 @@ AnalysisSpec promotionCost(Session &s, const ReportParams &p)
 
 // Rows start from the customer's sales; returns and give-aways of the same customer and goods
 // in the range are added beside them.
-AnalysisSpec customerSummary(Session &s, const ReportParams &p)
+AnalysisPlan customerSummary(Session &s, const ReportParams &p)
 {
     const PartnerSummary d{QStringLiteral("m.客户名称"), kSalesFrom, QStringLiteral(" from 销售退货主 m join 销售退货子 l on l.单号=m.单号")};
     return partnerSummary(s, d, salesLines(s, p, QStringLiteral("l.金额>0")), p);
 }
 
 // The sales per customer and goods; beside them, for the chart, the amounts per 业务员.
-AnalysisSpec salespersonSales(Session &s, const ReportParams &p)
+AnalysisPlan salespersonSales(Session &s, const ReportParams &p)
 {
-    AnalysisSpec a;
+    AnalysisPlan a;
     LineSource lines;
     lines.lines = linesOf(QStringLiteral("m.客户名称,l.品名,l.编码,l.数量,l.金额,m.业务员"), kSalesFrom,
                           salesLines(s, p, QStringLiteral("l.金额>0")));
