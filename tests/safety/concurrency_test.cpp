@@ -9,12 +9,20 @@ using namespace tavomi;
 
 using ConcurrencyTest = SafetyTest;
 
-// Four workstations save, audit, un-audit and delete bills of the same goods at the same time.
+// Four workstations save, audit, un-audit and delete bills (stock takes among them) of the same
+// goods at the same time.
 // Every failure a workstation sees is a clean refusal (or a busy database it was told about after
 // the engine's retries), and afterwards the books add up.
 TEST_F(ConcurrencyTest, FourWorkstationsOnTheSameGoods)
 {
     const int commands = longRun() ? 400 : 40;
+    // Every workstation holds rows in the same order: the server never has to break a deadlock
+    // (the engine would retry it unseen).
+    auto deadlocks = [this] {
+        return db().isPostgres() ? db().scalar(QStringLiteral("select deadlocks from pg_stat_database where datname=current_database()")).toLongLong()
+                                 : 0;
+    };
+    const qint64 deadlocksBefore = deadlocks();
     std::vector<std::unique_ptr<QProcess>> workers;
     for (int i = 0; i < 4; ++i)
         workers.push_back(startWorker(77 + i, commands));
@@ -36,6 +44,11 @@ TEST_F(ConcurrencyTest, FourWorkstationsOnTheSameGoods)
     RecordProperty("retried", retried);
 
     db().reopen();
+    if (db().isPostgres()) {
+        // The workers' counts reach the statistics when they end.
+        db().scalar(QStringLiteral("select pg_stat_clear_snapshot()"));
+        EXPECT_EQ(deadlocks() - deadlocksBefore, 0);
+    }
     EXPECT_TRUE(consistencyDifferences().isEmpty()) << consistencyDifferences().toStdString();
     EXPECT_TRUE(stockDifferences().isEmpty()) << stockDifferences().toStdString();
     for (const docs::BillDescriptor &d : docs::allBills()) {

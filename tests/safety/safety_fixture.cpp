@@ -55,6 +55,12 @@ QString SafetyTest::stockDifferences()
         while (q.next())
             expected[q.value(0).toString()][q.value(1).toString()] += sign * q.value(2).toDouble();
     }
+    // An audited stock take moved its warehouse from what it held before the count to the count.
+    {
+        QSqlQuery q = db().run(QStringLiteral("select 货位,编码,sum(盘点数量-盘前数量) from 盘点前库存 group by 货位,编码"));
+        while (q.next())
+            expected[q.value(0).toString()][q.value(1).toString()] += q.value(2).toDouble();
+    }
     QStringList out;
     QSqlQuery w = db().run(QStringLiteral("select 货位名称 from 货位"));
     QStringList warehouses;

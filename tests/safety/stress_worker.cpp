@@ -1,5 +1,5 @@
-// A workstation that never stops working: saves, audits, un-audits and deletes random purchase and
-// sales bills of the company the tests set up, through the engine's own commands. The crash test
+// A workstation that never stops working: saves, audits, un-audits and deletes random purchase,
+// sales and stock take bills of the company the tests set up, through the engine's own commands. The crash test
 // kills it at random moments; the concurrency test runs several at once.
 //
 //   tavomi_stress_worker <connection.ini> <seed> <commands, 0 = until killed>
@@ -60,6 +60,8 @@ Bill randomBill(const BillDescriptor &d, const Company &c, QRandomGenerator &rng
         l.warehouse = c.warehouses.at(int(rng.bounded(c.warehouses.size())));
         b.lines << l;
     }
+    // A stock take counts one warehouse.
+    b.header.place = b.lines.first().warehouse;
     return b;
 }
 
@@ -99,7 +101,7 @@ int main(int argc, char **argv)
     c.supplierName = s.scalar(QStringLiteral("select 公司名 from 供应商")).toString();
 
     const QList<BillKind> kinds = {BillKind::PurchaseReceipt, BillKind::PurchaseReturn, BillKind::SalesShipment,
-                                   BillKind::SalesReturn};
+                                   BillKind::SalesReturn, BillKind::StockTake};
     int done = 0;
     while (commands == 0 || done < commands) {
         BillStore store(s, kinds.at(int(rng.bounded(kinds.size()))));

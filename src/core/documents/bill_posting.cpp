@@ -86,6 +86,14 @@ void BillStore::post(const Bill &b, int direction)
             throw Error(StockLedger::missingWarehouseText(m_d.warningWord, w));
         if (direction < 0 && restorePreCount(ledger, b))
             return;
+        // The goods in code order: the warehouse's rows and then the totals are held in the same
+        // order as every other posting holds them, so two workstations never wait crosswise.
+        QStringList sorted = distinctCodes(b.lines);
+        sorted.sort();
+        if (lockRows) {
+            ledger.preloadStock(w, sorted);
+            ledger.preloadStock(QStringLiteral("库存"), sorted);
+        }
         if (direction > 0) {
             keepPreCount(ledger, b);
             for (const BillLine &line : b.lines)
@@ -98,8 +106,8 @@ void BillStore::post(const Bill &b, int direction)
             const double amount = line.baseQuantity == 0 ? 0 : line.baseQuantity * goods.cost;
             ledger.postLine(w, line.code, line.baseQuantity, amount, direction, false, QString());
         }
-        for (const BillLine &line : b.lines)
-            ledger.rebuildTotal(line.code);
+        for (const QString &code : std::as_const(sorted))
+            ledger.rebuildTotal(code);
         return;
     }
     case Posting::Transfer: {

@@ -14,6 +14,7 @@
 #include "documents/stock_ledger.h"
 
 #include <QHash>
+#include <QMap>
 
 #include <cmath>
 
@@ -426,6 +427,9 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
     insertMaster(b);
     // The kept lines' goods were read above.
     Statement &insert = m_s.statement(lineInsertSql());
+    // The goods' purchase prices and the customer's prices are written after the lines, in code
+    // order (the last line of a goods wins): rows are held in the same order on every workstation.
+    QMap<QString, const BillLine *> priced;
     for (BillLine &line : kept) {
         const GoodsUnits &goods = ledger.goods(line.code);
         const double factor = goods.factor(line.unit);
@@ -435,11 +439,15 @@ BillStore::SaveResult BillStore::saveOnce(Bill &b, bool modify, const Loaded &lo
         if (line.name.isEmpty())
             line.name = goods.name;
         insertLine(insert, b, line, line.row > 0 ? line.row : result.kept + 1);
-        if (m_d.updatesCostPrice && line.price > 0)
-            m_s.executeCached(QStringLiteral("update 商品 set 进价=? where 编码=?"), {line.basePrice, line.code});
-        if (m_d.remembersCustomerPrice && line.price > 0)
-            rememberPrice(h.partnerCode.trimmed(), line);
+        if (line.price > 0)
+            priced.insert(line.code, &line);
         ++result.kept;
+    }
+    for (const BillLine *line : std::as_const(priced)) {
+        if (m_d.updatesCostPrice)
+            m_s.executeCached(QStringLiteral("update 商品 set 进价=? where 编码=?"), {line->basePrice, line->code});
+        if (m_d.remembersCustomerPrice)
+            rememberPrice(h.partnerCode.trimmed(), *line);
     }
     if (kept.isEmpty() && m_d.keepsEmptyBill) {
         // The bill stays, with zero totals and one empty line.
