@@ -57,14 +57,16 @@ public:
         const std::uint32_t tag = std::uint32_t(h >> 32);
         std::size_t i = h & (m_slots.size() - 1);
         while (const std::uint32_t id = m_slots[i].id) {
-            if (m_slots[i].tag == tag && bytes(id) == s)
+            const Slot &slot = m_slots[i];
+            if (slot.tag == tag && slot.size == s.size() && std::memcmp(m_arena.data() + slot.start, s.data(), s.size()) == 0)
                 return id;
             i = (i + 1) & (m_slots.size() - 1);
         }
+        const std::size_t start = m_arena.size();
         m_arena.append(s);
         m_starts.push_back(m_arena.size());
         const std::uint32_t id = size() - 1;
-        m_slots[i] = {id, tag};
+        m_slots[i] = {id, tag, std::uint32_t(s.size()), start};
         if (std::size_t(id) * 2 > m_slots.size())
             grow();
         return id;
@@ -80,10 +82,13 @@ public:
     }
 
 private:
+    // Where the text lies beside its id: a probe compares it without another look-up.
     struct Slot
     {
         std::uint32_t id = 0;
         std::uint32_t tag = 0;
+        std::uint32_t size = 0;
+        std::size_t start = 0;
     };
 
     void grow()
@@ -141,7 +146,7 @@ public:
     explicit Groups(int width)
         : m_width(std::size_t(std::max(width, 1)))
     {
-        m_table.assign(1024, 0);
+        m_table.assign(1024, Slot{});
     }
 
     std::size_t size() const { return m_keys.size(); }
@@ -154,9 +159,11 @@ public:
     // The group's number, made when create is true; npos when absent.
     std::size_t find(const Key &k, bool create)
     {
-        std::size_t i = k.hash() & (m_table.size() - 1);
-        while (std::uint32_t g = m_table[i]) {
-            if (m_keys[g - 1] == k)
+        const std::uint64_t h = k.hash();
+        const std::uint32_t tag = std::uint32_t(h >> 32);
+        std::size_t i = h & (m_table.size() - 1);
+        while (std::uint32_t g = m_table[i].group) {
+            if (m_table[i].tag == tag && m_keys[g - 1] == k)
                 return g - 1;
             i = (i + 1) & (m_table.size() - 1);
         }
@@ -165,7 +172,7 @@ public:
         m_keys.push_back(k);
         m_sums.resize(m_sums.size() + m_width);
         m_filled.push_back(0);
-        m_table[i] = std::uint32_t(m_keys.size());
+        m_table[i] = {std::uint32_t(m_keys.size()), tag};
         if (m_keys.size() * 2 > m_table.size())
             grow();
         return m_keys.size() - 1;
@@ -176,18 +183,27 @@ public:
 private:
     void grow()
     {
-        std::vector<std::uint32_t> table(m_table.size() * 2, 0);
-        for (std::size_t g = 0; g < m_keys.size(); ++g) {
-            std::size_t i = m_keys[g].hash() & (table.size() - 1);
-            while (table[i])
+        std::vector<Slot> table(m_table.size() * 2);
+        for (const Slot &slot : m_table) {
+            if (!slot.group)
+                continue;
+            std::size_t i = m_keys[slot.group - 1].hash() & (table.size() - 1);
+            while (table[i].group)
                 i = (i + 1) & (table.size() - 1);
-            table[i] = std::uint32_t(g + 1);
+            table[i] = slot;
         }
         m_table.swap(table);
     }
 
+    // A group's number (from 1; 0 is an empty slot) and the high half of its key's hash.
+    struct Slot
+    {
+        std::uint32_t group = 0;
+        std::uint32_t tag = 0;
+    };
+
     std::size_t m_width;
-    std::vector<std::uint32_t> m_table;
+    std::vector<Slot> m_table;
     std::vector<Key> m_keys;
     std::vector<Exact> m_sums;
     std::vector<std::uint32_t> m_filled;
