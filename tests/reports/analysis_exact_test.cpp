@@ -7,6 +7,7 @@
 #include "support/test_db.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 using namespace tavomi;
 using namespace tavomi::reports;
@@ -175,4 +176,32 @@ TEST_F(AnalysisExactTest, FootersAreExactDecimals)
     for (double v : chart.bars.at(0))
         charted += Exact::fromDouble(v);
     EXPECT_EQ(charted.toText(), decimalText(qint64(profits), 3));
+}
+
+// More customers and goods than the aggregation's first tables hold: every group keeps its own
+// key and sums as the tables grow.
+TEST_F(AnalysisExactTest, ManyGroupsKeepTheirKeysAndSums)
+{
+    const int goods = 40, customers = 60;
+    for (int g = 0; g < goods; ++g)
+        addGoods(QStringLiteral("G%1").arg(g), QStringLiteral("货%1").arg(g));
+    TransactionGuard tx(db());
+    int n = 0;
+    for (int round = 0; round < 2; ++round) // each group met again once the tables have grown
+        for (int c = 0; c < customers; ++c)
+            for (int g = c % 2; g < goods; g += 2) // 1,200 groups
+                sale(QStringLiteral("XS%1").arg(n++), QStringLiteral("客户%1").arg(c), QStringLiteral("G%1").arg(g), QStringLiteral("1"),
+                     QString::number(c * 100 + g + 1), QStringLiteral("0"));
+    tx.commit();
+    const AnalysisResultPtr r = run("Tfrm_spjytj");
+    ASSERT_EQ(r->rows(), customers * goods / 2);
+    const int customer = r->column(QStringLiteral("客户名称")), name = r->column(QStringLiteral("品名")),
+              amount = r->column(QStringLiteral("金额"));
+    QSet<QString> seen;
+    for (int row = 0; row < r->rows(); ++row) {
+        const int c = r->text(row, customer).mid(2).toInt(), g = r->text(row, name).mid(1).toInt();
+        EXPECT_EQ(r->number(row, amount), double(2 * (c * 100 + g + 1))) << row;
+        seen.insert(r->text(row, customer) + r->text(row, name));
+    }
+    EXPECT_EQ(seen.size(), r->rows());
 }
