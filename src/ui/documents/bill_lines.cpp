@@ -440,8 +440,14 @@ void BillLines::cellEntered(int row, int column, int previousRow, int previousCo
     m_grid->viewport()->update();
     if (previousRow != row)
         m_unitHint->clear();
-    if (m_warehouses && column != BillGrid::Warehouse)
+    if (m_warehouses && column != BillGrid::Warehouse && m_warehouses->isVisible()) {
+        // An arrow key the picker passed on moved the cursor: the keyboard goes with it, not to
+        // the next box of the form.
+        const bool hadKeyboard = m_warehouses->hasFocus();
         m_warehouses->hide();
+        if (hadKeyboard)
+            m_grid->setFocus();
+    }
     if (m_grid->editing()) {
         if (column == BillGrid::Unit && m_warehouses) {
             const QString w = m_grid->text(row, BillGrid::Warehouse).trimmed();
