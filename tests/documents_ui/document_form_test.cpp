@@ -110,6 +110,49 @@ TEST_F(ReceiptFormTest, EnterWalksTheLineAndSpaceCopiesTheCodeAbove)
     EXPECT_EQ(cell(*f, 1, Col::Warehouse), QStringLiteral("二号仓"));
 }
 
+// Enter and the arrows keep the keyboard in the grid's cells, in their order: an Enter after a unit
+// key confirms the unit (the quantity is still to come), and Left walks back from the discount
+// through the warehouse to the code without leaving the grid.
+TEST_F(ReceiptFormTest, EnterAndArrowsStayInTheCells)
+{
+    auto f = open<Tfrm_input_modi>();
+    startBill(*f);
+    auto *picker = f->findChild<QListWidget *>(QStringLiteral("Panel10"));
+    const auto at = [&] {
+        const QWidget *w = QApplication::focusWidget();
+        const bool inGrid = w && (w == f->grid() || f->grid()->isAncestorOf(w));
+        return std::make_pair(inGrid ? f->grid()->currentColumn() : -1, w ? w->objectName() : QString());
+    };
+    type(*f, QStringLiteral("B02"));
+    key(*f, Qt::Key_Enter);
+    type(*f, QStringLiteral("2"));
+    key(*f, Qt::Key_Enter); // confirms 盒
+    EXPECT_EQ(at().first, int(Col::Quantity));
+    type(*f, QStringLiteral("3"));
+    key(*f, Qt::Key_Enter);
+    EXPECT_EQ(cell(*f, 0, Col::Quantity), QStringLiteral("3"));
+    EXPECT_EQ(cell(*f, 0, Col::Unit), QStringLiteral("盒"));
+    EXPECT_EQ(cell(*f, 0, Col::Warehouse), QStringLiteral("一号仓"));
+    EXPECT_EQ(at().first, int(Col::Warehouse));
+    key(*f, Qt::Key_Enter); // the picker takes its name and moves on
+    EXPECT_EQ(at().first, int(Col::Discount));
+
+    // Back along the line and forth again; every step lands on the next cell in the grid.
+    const int back[] = {Col::Warehouse, Col::Quantity, Col::Unit, Col::Code, Col::Code};
+    for (int column : back) {
+        key(*f, Qt::Key_Left);
+        EXPECT_EQ(at().first, column) << at().second.toStdString();
+    }
+    EXPECT_FALSE(picker->isVisible());
+    const int forth[] = {Col::Unit, Col::Quantity, Col::Warehouse, Col::Discount, Col::Price, Col::Amount, Col::Name, Col::Name};
+    for (int column : forth) {
+        key(*f, Qt::Key_Right);
+        EXPECT_EQ(at().first, column) << at().second.toStdString();
+    }
+    EXPECT_EQ(field(*f, "Edit3"), QStringLiteral("供应商甲"));
+    EXPECT_EQ(cell(*f, 0, Col::Amount), QStringLiteral("15.00"));
+}
+
 // A key that would make a number cell hold something that is not a number is refused where it is
 // typed, with a word on why; the cell keeps what it holds.
 TEST_F(ReceiptFormTest, ASecondPointInANumberCellIsRefusedWithAMessage)

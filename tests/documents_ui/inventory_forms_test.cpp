@@ -24,6 +24,9 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolTip>
 
 using namespace tavomi;
 using tavomi::test::BillFormTest;
@@ -202,6 +205,47 @@ TEST_F(InventoryFormTest, StockTakeShowsTheBookBeforeTheGainOrLoss)
             shown << f->grid()->horizontalHeaderItem(c)->text();
     }
     EXPECT_EQ(shown.join(QLatin1Char(',')).toStdString(), "速记码,单位,盘存数量,进价,盘存金额,品名规格,帐面数量,帐面金额,盘点赢亏");
+}
+
+// The unit keys of the line's goods show in the status line under the grid while the line is typed;
+// nothing floats over the cells (品名规格, 帐面数量) the counter is reading.
+TEST_F(InventoryFormTest, TheUnitHintIsAStatusLineUnderTheGrid)
+{
+    auto f = open<Tfrm_kcpd_modi>();
+    click(*f, "TBO5B");
+    messages().expect(QStringLiteral("请先选择您要盘点的仓库!"));
+    f->findChild<QComboBox *>(QStringLiteral("ComboBox3"))->lineEdit()->setText(QStringLiteral("一号仓"));
+    key(*f, Qt::Key_Enter);
+    auto *hint = f->findChild<QLabel *>(QStringLiteral("Panel6"));
+    ASSERT_NE(hint, nullptr);
+    // What stands over the first line's cells besides the editor of the cell being typed.
+    const auto coversTheGrid = [&] {
+        QRect first;
+        for (int c = Col::Code; c < f->grid()->columnCount(); ++c)
+            first |= f->grid()->visualItemRect(f->grid()->item(0, c));
+        QStringList over;
+        for (QWidget *w : f->grid()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w != f->grid()->openEditor() && w->geometry().intersects(first))
+                over << w->objectName();
+        if (QToolTip::isVisible())
+            over << QToolTip::text();
+        return over;
+    };
+    type(*f, QStringLiteral("B01"));
+    key(*f, Qt::Key_Enter);
+    type(*f, QStringLiteral("1"));
+    type(*f, QStringLiteral("2")); // the quantity, being typed
+    ASSERT_NE(f->grid()->openEditor(), nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("单位转换:按1为 件/  按2为 瓶"));
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_FALSE(f->grid()->isAncestorOf(hint));
+    const QRect grid(f->grid()->mapTo(f.get(), QPoint()), f->grid()->size());
+    const QRect line(hint->mapTo(f.get(), QPoint()), hint->size());
+    EXPECT_FALSE(grid.intersects(line));
+    EXPECT_EQ(coversTheGrid(), QStringList());
+    key(*f, Qt::Key_Enter);
+    EXPECT_EQ(cell(*f, 0, f->bookColumn()), QStringLiteral("48瓶"));
+    EXPECT_EQ(coversTheGrid(), QStringList());
 }
 
 // Source and target from their two pickers, never the same; the stock check and the audit at cost.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavomi {
@@ -74,6 +75,14 @@ int BillGrid::shownNeighbour(int column, int step) const
     return -1;
 }
 
+int BillGrid::lastShownColumn() const
+{
+    int last = Code;
+    for (int next = shownNeighbour(last, 1); next > 0; next = shownNeighbour(next, 1))
+        last = next;
+    return last;
+}
+
 namespace {
 
 // Digits and at most one decimal point.
@@ -140,10 +149,20 @@ int BillGrid::appendLine()
 
 void BillGrid::clearLines()
 {
+    setLineCount(1);
+    setCurrentCell(0, Code);
+}
+
+void BillGrid::setLineCount(int count)
+{
     cancelOpenEditor();
     setRowCount(0);
-    appendLine();
-    setCurrentCell(0, Code);
+    setRowCount(std::max(1, count));
+    for (int row = 0; row < rowCount(); ++row) {
+        setText(row, RowNo, QString::number(row + 1));
+        for (int c = Code; c < columnCount(); ++c)
+            setText(row, c, QString());
+    }
 }
 
 void BillGrid::setEditing(bool on)
@@ -162,9 +181,16 @@ void BillGrid::setColumnReadOnly(int column, bool readOnly)
         m_readOnly.append(column);
 }
 
+void BillGrid::setColumnLocked(int column, bool locked)
+{
+    m_locked.removeAll(column);
+    if (locked)
+        m_locked.append(column);
+}
+
 bool BillGrid::typingColumn(int column) const
 {
-    if (m_readOnly.contains(column))
+    if (m_readOnly.contains(column) || m_locked.contains(column))
         return false;
     return column == Code || column == Quantity || column == Discount || (column == Price && m_priceEditable)
         || (column == Note && hasNoteColumn());

@@ -33,6 +33,8 @@ public:
     int addColumn(const QString &title, int after);
     // The shown column next to column in the order shown (step +1 right, -1 left); -1 at either end.
     int shownNeighbour(int column, int step) const;
+    // The last column shown.
+    int lastShownColumn() const;
     // A number cell's text as a number: empty is 0; digits with at most one decimal point, nothing
     // else. False for any other text.
     static bool parseNumber(const QString &text, double *value);
@@ -45,6 +47,8 @@ public:
     int appendLine();
     // One empty line.
     void clearLines();
+    // count empty lines (at least one), numbered in column 0.
+    void setLineCount(int count);
     // Whether the user may type (the form's editing state).
     void setEditing(bool on);
     bool editing() const { return m_editing; }
@@ -54,6 +58,9 @@ public:
     // A column that shows what the form fills in and takes no typing and no Delete.
     void setColumnReadOnly(int column, bool readOnly);
     bool columnReadOnly(int column) const { return m_readOnly.contains(column); }
+    // A column the cursor still stops at but that takes no typing for now (for a user without the
+    // right to change it).
+    void setColumnLocked(int column, bool locked);
     // Columns whose cells open a text editor.
     bool typingColumn(int column) const;
 
@@ -80,6 +87,7 @@ private:
     bool m_editing = false;
     bool m_priceEditable = true;
     QList<int> m_readOnly;
+    QList<int> m_locked;
     QPointer<QWidget> m_editor;
     KeyHandler m_keyHandler;
 };

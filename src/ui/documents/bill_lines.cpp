@@ -52,13 +52,13 @@ QStringList splitUnitNames(const QString &names)
 } // namespace
 
 BillLines::BillLines(const docs::BillDescriptor &descriptor, BillGrid *grid, WarehousePicker *warehouses, BillLineRules *rules,
-                     int priceDecimals)
+                     const BillLinesSetup &setup)
     : QObject(grid)
     , m_d(descriptor)
     , m_grid(grid)
     , m_warehouses(warehouses)
     , m_rules(rules)
-    , m_priceDecimals(priceDecimals)
+    , m_setup(setup)
 {
     m_grid->setKeyHandler([this](QKeyEvent *e, bool inEditor) { return key(e, inEditor); });
     connect(m_grid, &QTableWidget::currentCellChanged, this, &BillLines::cellEntered);
@@ -72,36 +72,48 @@ BillLines::BillLines(const docs::BillDescriptor &descriptor, BillGrid *grid, War
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (!m_grid->editing())
             return;
-        if (column == BillGrid::Warehouse)
+        if (column == BillGrid::Warehouse && m_warehouses)
             showWarehousePicker(row);
     });
 
-    m_findGoods = new QPushButton(QStringLiteral("查找产品"), m_grid->viewport());
-    m_findGoods->setObjectName(QStringLiteral("BitBtn2"));
-    m_findGoods->setAutoDefault(false);
-    m_findGoods->setFocusPolicy(Qt::NoFocus);
-    m_findGoods->hide();
-    connect(m_findGoods, &QPushButton::clicked, this,
-            [this] { emit goodsPickerWanted(m_grid->text(m_grid->currentRow(), BillGrid::Code).trimmed()); });
+    if (m_setup.findButton) {
+        m_findGoods = new QPushButton(QStringLiteral("查找产品"), m_grid->viewport());
+        m_findGoods->setObjectName(QStringLiteral("BitBtn2"));
+        m_findGoods->setAutoDefault(false);
+        m_findGoods->setFocusPolicy(Qt::NoFocus);
+        m_findGoods->hide();
+        connect(m_findGoods, &QPushButton::clicked, this,
+                [this] { emit goodsPickerWanted(m_grid->text(m_grid->currentRow(), BillGrid::Code).trimmed()); });
+    }
 
-    m_unitHint = new QLabel(m_grid->viewport());
+    // A line of text under the grid: over the grid it would hide the cells being typed.
+    m_unitHint = new QLabel(m_grid->parentWidget());
     m_unitHint->setObjectName(QStringLiteral("Panel6"));
-    m_unitHint->setStyleSheet(QStringLiteral("background: rgb(255,255,192); border: 1px solid rgb(128,128,0); padding: 1px 4px;"));
-    m_unitHint->hide();
+    m_unitHint->setStyleSheet(QStringLiteral("QLabel { color: rgb(128,64,0); padding: 1px 4px; }"));
+    m_unitHint->setMinimumHeight(m_unitHint->fontMetrics().height() + 4);
     m_unitHint->installEventFilter(this);
 
-    connect(m_warehouses, &WarehousePicker::taken, this, &BillLines::takeWarehouse);
-    connect(m_warehouses, &WarehousePicker::dismissed, m_grid, [this] { m_grid->setFocus(); });
+    if (m_warehouses) {
+        connect(m_warehouses, &WarehousePicker::taken, this, &BillLines::takeWarehouse);
+        connect(m_warehouses, &WarehousePicker::dismissed, m_grid, [this] { m_grid->setFocus(); });
+    }
 }
 
 QString BillLines::priceText(double value) const
 {
-    return QString::number(value, 'f', m_priceDecimals);
+    return QString::number(value, 'f', m_setup.priceDecimals);
+}
+
+const BillGoods *BillLines::goods(int row)
+{
+    const RowState *st = rowState(row);
+    return st ? &st->goods : nullptr;
 }
 
 void BillLines::clear()
 {
     m_rows.clear();
+    m_unitHint->clear();
     m_grid->clearLines();
 }
 
@@ -109,10 +121,12 @@ void BillLines::show(const QList<BillLine> &lines)
 {
     m_updating = true;
     m_rows.clear();
-    m_grid->clearLines();
-    for (int i = 0; i < lines.size(); ++i) {
-        const BillLine &line = lines.at(i);
-        const int r = i == 0 ? 0 : m_grid->appendLine();
+    m_unitHint->clear();
+    // All rows at once: one layout of the grid instead of one per line.
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setLineCount(int(lines.size()));
+    for (int r = 0; r < lines.size(); ++r) {
+        const BillLine &line = lines.at(r);
         m_grid->setText(r, BillGrid::Code, line.code);
         m_grid->setText(r, BillGrid::Unit, line.unit);
         m_grid->setText(r, BillGrid::Quantity, numberText(line.quantity));
@@ -127,6 +141,7 @@ void BillLines::show(const QList<BillLine> &lines)
     }
     m_updating = false;
     recompute();
+    m_grid->setUpdatesEnabled(true);
 }
 
 bool BillLines::read(QList<BillLine> *lines)
@@ -150,6 +165,8 @@ bool BillLines::read(QList<BillLine> *lines)
         if (m_grid->hasNoteColumn())
             line.note = m_grid->text(r, BillGrid::Note);
         m_rules->lineFromGrid(r, line);
+        if (!m_rules->lineFits(line))
+            return false;
         lines->append(line);
     }
     return true;
@@ -195,7 +212,7 @@ void BillLines::import(const QList<PickedGoods> &goods, const QString &warehouse
         appendLine();
     }
     recompute();
-    m_unitHint->hide();
+    m_unitHint->clear();
     m_grid->setFocus();
     moveTo(first, BillGrid::Quantity);
 }
@@ -225,9 +242,17 @@ bool BillLines::key(QKeyEvent *e, bool inEditor)
     const int row = m_grid->currentRow();
     const int col = m_grid->currentColumn();
     const int key = e->key();
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta)
+        return false;
+    if (m_rules->ownKey(e))
+        return true;
     const QString text = e->text();
     const bool printable = !text.isEmpty() && text.at(0).isPrint();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    // A unit key moved the cursor on to the quantity: an Enter straight after it confirms the unit
+    // and leaves the cursor there for the quantity.
+    const bool afterUnitKey = m_unitKeyRow == row && col == BillGrid::Quantity && !inEditor;
+    m_unitKeyRow = -1;
     if (!m_grid->editing()) {
         if (key == Qt::Key_Delete || (printable && !ctrl))
             return true;
@@ -241,11 +266,25 @@ bool BillLines::key(QKeyEvent *e, bool inEditor)
         return false;
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case Qt::Key_Enter: {
+        if (afterUnitKey)
+            return true;
+        if (col != BillGrid::Code) {
+            auto *editor = inEditor ? qobject_cast<QLineEdit *>(m_grid->openEditor()) : nullptr;
+            if (!m_rules->cellFits(row, col, editor ? editor->text() : m_grid->text(row, col))) {
+                m_grid->cancelOpenEditor();
+                moveTo(row, col);
+                return true;
+            }
+        }
+        const bool typed = inEditor && col != BillGrid::Code;
         if (inEditor)
             m_grid->commitOpenEditor();
         enterKey(row, col);
+        if (typed)
+            m_rules->cellTyped(row, col);
         return true;
+    }
     case Qt::Key_Home:
         if (inEditor || ctrl)
             return false;
@@ -262,9 +301,9 @@ bool BillLines::key(QKeyEvent *e, bool inEditor)
         return true;
     }
     case Qt::Key_End:
-        if (inEditor || ctrl || !m_grid->hasNoteColumn())
+        if (inEditor || ctrl)
             return false;
-        moveTo(row, BillGrid::Note);
+        moveTo(row, m_grid->lastShownColumn());
         return true;
     case Qt::Key_F3:
         if (inEditor)
@@ -279,7 +318,7 @@ bool BillLines::key(QKeyEvent *e, bool inEditor)
             blankLine(row);
             return true;
         }
-        if (m_grid->typingColumn(col)) {
+        if (m_grid->typingColumn(col) && m_rules->mayClear(col)) {
             if (inEditor)
                 return false;
             m_grid->setText(row, col, QString());
@@ -359,7 +398,8 @@ void BillLines::enterKey(int row, int column)
     }
     if (column == BillGrid::Discount || column == BillGrid::Price)
         recompute();
-    if (column == BillGrid::Warehouse && m_grid->text(row, BillGrid::Warehouse).trimmed().isEmpty() && m_warehouses->currentItem())
+    if (column == BillGrid::Warehouse && m_warehouses && m_grid->text(row, BillGrid::Warehouse).trimmed().isEmpty()
+        && m_warehouses->currentItem())
         m_grid->setText(row, BillGrid::Warehouse, m_warehouses->currentName());
     const int next = nextInputColumn(column);
     if (next < 0) {
@@ -396,31 +436,41 @@ void BillLines::cellEntered(int row, int column, int previousRow, int previousCo
     if (m_moving || row < 0)
         return;
     m_moving = true;
+    m_unitKeyRow = -1;
     m_grid->viewport()->update();
     if (previousRow != row)
-        m_unitHint->hide();
-    if (column != BillGrid::Warehouse)
+        m_unitHint->clear();
+    if (m_warehouses && column != BillGrid::Warehouse && m_warehouses->isVisible()) {
+        // An arrow key the picker passed on moved the cursor: the keyboard goes with it, not to
+        // the next box of the form.
+        const bool hadKeyboard = m_warehouses->hasFocus();
         m_warehouses->hide();
+        if (hadKeyboard)
+            m_grid->setFocus();
+    }
     if (m_grid->editing()) {
-        if (column == BillGrid::Unit) {
+        if (column == BillGrid::Unit && m_warehouses) {
             const QString w = m_grid->text(row, BillGrid::Warehouse).trimmed();
             if ((w.isEmpty() || w == QLatin1String("0")) && m_warehouses->currentItem())
                 m_grid->setText(row, BillGrid::Warehouse, m_warehouses->currentName());
         }
         if (column == BillGrid::Quantity && previousRow == row && previousColumn == BillGrid::Unit && m_unitTypedRow == row) {
-            if (!applyUnitKey(row))
+            if (applyUnitKey(row))
+                m_unitKeyRow = row;
+            else
                 m_grid->setCurrentCell(row, BillGrid::Unit);
         }
         m_unitTypedRow = -1;
-        if (column == BillGrid::Warehouse) {
-            recomputeRow(row);
+        if (column == m_setup.amountColumn) {
+            recompute();
             if (!m_rules->checkLine(row)) {
                 recompute();
                 placeFloating();
                 m_moving = false;
                 return;
             }
-            showWarehousePicker(row);
+            if (column == BillGrid::Warehouse && m_warehouses)
+                showWarehousePicker(row);
         }
     }
     placeFloating();
@@ -465,7 +515,7 @@ void BillLines::blankLine(int row)
         m_grid->setText(row, c, QString());
     m_updating = false;
     m_rows.remove(row);
-    m_unitHint->hide();
+    m_unitHint->clear();
     recompute();
 }
 
@@ -518,7 +568,8 @@ void BillLines::recompute()
         if (BillGrid::parseNumber(m_grid->text(r, BillGrid::Amount), &amount))
             total += cents(amount);
     }
-    emit totalChanged(QString::number(double(total) / 100.0, 'f', 2));
+    m_total = double(total) / 100.0;
+    emit totalChanged(m_total);
 }
 
 // ---------------------------------------------------------------- goods of a line
@@ -603,17 +654,17 @@ bool BillLines::lookupGoods(int row, const QString &text)
     return false;
 }
 
-void BillLines::fillRow(int row, const QString &code)
+bool BillLines::fillRow(int row, const QString &code)
 {
     BillGoods g;
     try {
         g = readGoods(code);
     } catch (const Error &e) {
         Messages::warning(e.message());
-        return;
+        return false;
     }
     if (!g.found)
-        return;
+        return false;
     RowState st;
     st.code = g.code;
     st.goods = g;
@@ -624,19 +675,24 @@ void BillLines::fillRow(int row, const QString &code)
         st.basePrice = *price;
     else if (BillGrid::parseNumber(m_grid->text(row, BillGrid::Price), &shown))
         st.basePrice = shown; // the line keeps its price
+    const bool was = m_updating;
     m_updating = true;
     m_grid->setText(row, BillGrid::Code, g.code);
     m_grid->setText(row, BillGrid::Name, g.name);
     m_grid->setText(row, BillGrid::Unit, st.unit);
     if (price)
         m_grid->setText(row, BillGrid::Price, priceText(st.basePrice));
+    const QString fixed = m_rules->fixedDiscount();
     double discount = 0;
-    if (!BillGrid::parseNumber(m_grid->text(row, BillGrid::Discount), &discount) || discount <= 0)
+    if (!fixed.isEmpty())
+        m_grid->setText(row, BillGrid::Discount, fixed);
+    else if (!BillGrid::parseNumber(m_grid->text(row, BillGrid::Discount), &discount) || discount <= 0)
         m_grid->setText(row, BillGrid::Discount, m_rules->defaultDiscount());
-    m_updating = false;
+    m_updating = was;
     m_rows.insert(row, st);
     m_rules->lineFilled(row);
     showUnitHint(row);
+    return true;
 }
 
 // ---------------------------------------------------------------- floating widgets
@@ -645,7 +701,7 @@ void BillLines::showUnitHint(int row)
 {
     const RowState *st = m_rows.contains(row) ? &m_rows[row] : nullptr;
     if (!st || st->goods.unitNames.isEmpty()) {
-        m_unitHint->hide();
+        m_unitHint->clear();
         return;
     }
     const QStringList &names = st->goods.unitNames;
@@ -655,40 +711,35 @@ void BillLines::showUnitHint(int row)
     if (names.size() > 2)
         hint += QStringLiteral("/  按3为 ") + names.at(2);
     m_unitHint->setText(hint);
-    m_unitHint->adjustSize();
-    m_unitHint->show();
-    m_unitHint->raise();
-    placeFloating();
 }
 
 void BillLines::placeFloating()
 {
     const int row = m_grid->currentRow();
-    const int col = m_grid->currentColumn();
     if (row < 0)
         return;
-    // The find button sits at the right end of the row, the unit hint over the name column.
-    const QRect name = m_grid->visualItemRect(m_grid->item(row, BillGrid::Name));
-    const bool showFind = m_grid->editing() && col == BillGrid::Code;
-    m_findGoods->setVisible(showFind);
-    if (showFind) {
-        m_findGoods->resize(m_findGoods->sizeHint().width(), name.height());
-        m_findGoods->move(std::max(name.left(), m_grid->viewport()->width() - m_findGoods->width()), name.top());
-        m_findGoods->raise();
+    if (m_findGoods) {
+        // The find button sits at the right end of the row.
+        const QRect name = m_grid->visualItemRect(m_grid->item(row, BillGrid::Name));
+        const bool showFind = m_grid->editing() && m_grid->currentColumn() == BillGrid::Code;
+        m_findGoods->setVisible(showFind);
+        if (showFind) {
+            m_findGoods->resize(m_findGoods->sizeHint().width(), name.height());
+            m_findGoods->move(std::max(name.left(), m_grid->viewport()->width() - m_findGoods->width()), name.top());
+            m_findGoods->raise();
+        }
     }
-    if (m_unitHint->isVisible()) {
-        m_unitHint->move(name.left() + 2, name.top() + (name.height() - m_unitHint->height()) / 2);
-        m_unitHint->raise();
-    }
-    if (m_warehouses->isVisible())
+    if (m_warehouses && m_warehouses->isVisible())
         m_warehouses->placeAt(m_grid->visualItemRect(m_grid->item(row, BillGrid::Warehouse)), m_grid->viewport()->height());
 }
 
 void BillLines::hideFloating()
 {
-    m_warehouses->hide();
-    m_unitHint->hide();
-    m_findGoods->hide();
+    if (m_warehouses)
+        m_warehouses->hide();
+    m_unitHint->clear();
+    if (m_findGoods)
+        m_findGoods->hide();
 }
 
 void BillLines::showWarehousePicker(int row)
@@ -729,7 +780,7 @@ void BillLines::takeWarehouse(bool moveOn)
 bool BillLines::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_unitHint && event->type() == QEvent::MouseButtonPress) {
-        m_unitHint->hide();
+        m_unitHint->clear();
         return true;
     }
     return QObject::eventFilter(watched, event);

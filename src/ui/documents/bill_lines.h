@@ -3,6 +3,7 @@
 #include "documents/bill.h"
 #include "documents/bill_descriptor.h"
 #include "documents/stock_ledger.h"
+#include "ui/documents/bill_grid.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,7 +18,6 @@ class QPushButton;
 
 namespace tavomi {
 
-class BillGrid;
 class WarehousePicker;
 struct PickedGoods;
 
@@ -68,20 +68,73 @@ public:
         Q_UNUSED(line);
     }
     virtual void lineFilled(int row) { Q_UNUSED(row); }
+    // The discount every line takes when it is filled, whatever it held; empty: a line keeps a
+    // positive discount and takes defaultDiscount() otherwise.
+    virtual QString fixedDiscount() const { return {}; }
+    // Whether Delete empties a cell of this typing column.
+    virtual bool mayClear(int column) const
+    {
+        Q_UNUSED(column);
+        return true;
+    }
+    // Whether Enter may take what was typed into the cell; false after saying why (the cell keeps
+    // what it held).
+    virtual bool cellFits(int row, int column, const QString &text)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(column);
+        Q_UNUSED(text);
+        return true;
+    }
+    // Whether a line read for saving may be saved; false after saying why.
+    virtual bool lineFits(const docs::BillLine &line)
+    {
+        Q_UNUSED(line);
+        return true;
+    }
+    // A key the member answers before the grid does (its own shortcuts); true: handled.
+    virtual bool ownKey(QKeyEvent *event)
+    {
+        Q_UNUSED(event);
+        return false;
+    }
+    // Enter took what was typed into a cell of the line (not the code); the cursor has moved on.
+    virtual void cellTyped(int row, int column)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(column);
+    }
+};
+
+// How a form lays out its lines.
+struct BillLinesSetup
+{
+    int priceDecimals = 2;
+    // The column whose entry works out the line amount and runs the member's line check.
+    int amountColumn = BillGrid::Warehouse;
+    // The "查找产品" button floating at the end of the row while the code is current.
+    bool findButton = true;
 };
 
 // The lines of the bill on a form: what each key does in the item grid, the goods of each row,
-// unit keys and their price conversion, the warehouse column with its picker, the line amounts
-// and the total. The "查找产品" button and the unit hint float over the current row.
+// unit keys and their price conversion, the warehouse column with its picker (when the form has
+// one), the line amounts and the total. The "查找产品" button floats over the current row; the unit
+// hint is a status line the form places where it covers nothing.
 class BillLines : public QObject
 {
     Q_OBJECT
 public:
+    // warehouses may be null: a form whose lines take no warehouse.
     BillLines(const docs::BillDescriptor &descriptor, BillGrid *grid, WarehousePicker *warehouses, BillLineRules *rules,
-              int priceDecimals);
+              const BillLinesSetup &setup);
 
     BillGrid *grid() const { return m_grid; }
     QString priceText(double value) const;
+    // The unit hint (Panel6), a line of text for the form to place outside the grid.
+    QLabel *unitHint() const { return m_unitHint; }
+    // The goods of the row's line, or null when it has none.
+    const BillGoods *goods(int row);
+    double total() const { return m_total; }
 
     // Empties the grid to one line.
     void clear();
@@ -97,6 +150,8 @@ public:
 
     // The goods with this code fills the row; the cursor moves on as Enter would.
     void takeGoods(int row, const QString &code);
+    // Fills the row from the active goods with this code; false when there is none.
+    bool fillRow(int row, const QString &code);
     // What Enter does in the cell: the cursor moves on to the next cell that takes input, or to
     // the next line (appending one on the last line).
     void enter(int row, int column) { enterKey(row, column); }
@@ -110,8 +165,8 @@ public:
     void placeFloating();
 
 signals:
-    // The total of the line amounts, as the header shows it.
-    void totalChanged(const QString &text);
+    // The total of the line amounts.
+    void totalChanged(double total);
     // The goods picker is wanted, searching text.
     void goodsPickerWanted(const QString &text);
 
@@ -138,7 +193,6 @@ private:
     RowState *rowState(int row);
     BillGoods readGoods(const QString &code) const;
     bool lookupGoods(int row, const QString &text);
-    void fillRow(int row, const QString &code);
     void showUnitHint(int row);
     void showWarehousePicker(int row);
     void takeWarehouse(bool moveOn);
@@ -150,9 +204,11 @@ private:
     BillGrid *m_grid;
     WarehousePicker *m_warehouses;
     BillLineRules *m_rules;
-    int m_priceDecimals;
+    BillLinesSetup m_setup;
     QHash<int, RowState> m_rows;
     int m_unitTypedRow = -1;
+    int m_unitKeyRow = -1; // the row a unit key just moved on to its quantity
+    double m_total = 0;
     bool m_moving = false;
     bool m_updating = false;
     QPushButton *m_findGoods = nullptr; // BitBtn2

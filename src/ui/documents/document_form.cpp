@@ -129,13 +129,17 @@ void DocumentForm::buildUi()
 
     m_grid = new BillGrid(this);
     m_warehouses = new WarehousePicker(m_d.defaultWarehouseKey, m_grid->viewport());
-    m_lines = new BillLines(m_d, m_grid, m_warehouses, this, m_priceDecimals);
-    connect(m_lines, &BillLines::totalChanged, this, [this](const QString &total) {
-        m_total->setText(total);
+    BillLinesSetup setup;
+    setup.priceDecimals = m_priceDecimals;
+    m_lines = new BillLines(m_d, m_grid, m_warehouses, this, setup);
+    connect(m_lines, &BillLines::totalChanged, this, [this](double total) {
+        m_total->setText(QString::number(total, 'f', 2));
         m_quantityTotal->setText(QStringLiteral("0"));
     });
     connect(m_lines, &BillLines::goodsPickerWanted, this, &DocumentForm::openGoodsPicker);
     outer->addWidget(m_grid, 1);
+    // The status line under the grid: the unit keys of the line's goods.
+    outer->addWidget(m_lines->unitHint());
 
     buildFooter(outer);
 

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "documents/bill.h"
-#include "documents/stock_ledger.h"
+#include "ui/documents/bill_lines.h"
 
-#include <QHash>
 #include <QObject>
-#include <QStringList>
 
 #include <functional>
 
@@ -16,17 +14,23 @@ namespace tavomi {
 
 class BillGrid;
 
-// The item grid of the front counter: code, unit, quantity, discount, price, amount and name
-// (the bill grid with its warehouse and note columns hidden). Lines are filled at the goods'
-// 售价 with the member discount; the unit keys convert the price; every change keeps the total.
-// Discount and price take typing only from users allowed to change them.
-class PosGrid : public QObject
+// The item grid of the front counter: the bill lines of a sales bill without the warehouse
+// column, in the grid's own order code, unit, quantity, discount, price, amount and name. What
+// the counter adds to the shared line handling are its rules: lines start at the goods' 售价
+// with the member discount, the amount is worked out on reaching the discount, a discount must
+// lie in (0,1], discount and price take typing only from users allowed to change them (Delete
+// never clears a discount), Ctrl+A and Ctrl+S belong to the counter, and a typed cell hands the
+// keyboard back to the scanner. The scanner's own helpers (a goods' line in its base unit, the
+// row a scan goes to) sit here too.
+class PosGrid : public QObject, private BillLineRules
 {
     Q_OBJECT
 public:
     explicit PosGrid(BillGrid *grid, QObject *parent = nullptr);
 
     BillGrid *grid() const { return m_grid; }
+    // The unit hint, a status line for the form to place under the grid.
+    QLabel *unitHint() const { return m_lines->unitHint(); }
     void setMayChangePrices(bool on);
     // The discount a new line takes: the member discount while members buy at their discount,
     // else empty (the line then takes 1.00).
@@ -40,18 +44,18 @@ public:
     bool hasGoods() const;
 
     // Fills the row from the active goods with this code; false when there is none.
-    bool fillRow(int row, const QString &code);
+    bool fillRow(int row, const QString &code) { return m_lines->fillRow(row, code); }
     // The row of a line of this goods in its base unit, or -1.
     int rowInBaseUnit(const QString &code);
     // The row a scanned goods goes to: the current one when empty, else the first empty one, else a new one.
     int freeRow();
     void setQuantity(int row, double quantity);
     double quantity(int row) const;
-    void moveTo(int row, int column);
+    void moveTo(int row, int column) { m_lines->moveTo(row, column); }
 
     // Recomputes every line amount and the total.
-    void recompute();
-    double total() const { return m_total; }
+    void recompute() { m_lines->recompute(); }
+    double total() const { return m_lines->total(); }
 
 signals:
     void totalChanged(const QString &text);
@@ -64,50 +68,21 @@ signals:
     void lineEdited();
 
 private:
-    struct Goods
-    {
-        QString code;
-        QString name;
-        docs::GoodsUnits units;
-        QStringList unitNames;
-        double retail = 0; // 售价 per base unit
-    };
-    struct RowState
-    {
-        Goods goods;
-        QString unit;         // the unit before the last unit key
-        double basePrice = 0; // price per base unit the unit keys convert from
-    };
-
-    bool gridKey(QKeyEvent *event, bool inEditor);
-    // Refuses (with the message, the cell as it was) a discount out of its range; true when it fits.
-    bool discountFits(int row, bool inEditor);
-    void enterKey(int row, int column);
-    void cellEntered(int row, int column, int previousRow, int previousColumn);
-    bool applyUnitKey(int row);
-    void blankLine(int row);
-    void recomputeRow(int row);
-    RowState *rowState(int row);
-    bool readGoods(const QString &code, Goods *goods) const;
-    bool lookupGoods(int row, const QString &text);
-    void showUnitHint(int row);
-    void placeUnitHint();
-    bool typingAllowed(int column) const;
-    int nextColumn(int column) const;
-    int previousColumn(int column) const;
+    // The counter's line rules.
+    std::optional<double> startingPrice(const BillGoods &goods) const override { return goods.retail; }
+    QString defaultDiscount() const override;
+    QString fixedDiscount() const override;
+    bool checkLine(int row) override;
+    bool mayAppendLine(int rows) override;
+    bool mayClear(int column) const override;
+    bool cellFits(int row, int column, const QString &text) override;
+    bool lineFits(const docs::BillLine &line) override;
+    bool ownKey(QKeyEvent *event) override;
+    void cellTyped(int row, int column) override;
 
     BillGrid *m_grid;
-    QLabel *m_unitHint;
-    bool m_mayChangePrices = false;
+    BillLines *m_lines;
     std::function<QString()> m_discountSource;
-    QHash<int, RowState> m_rows;
-    int m_unitTypedRow = -1;
-    // The cell a first typed key emptied, and what it held, to put back when the typing is refused.
-    int m_typedRow = -1;
-    int m_typedColumn = -1;
-    QString m_typedOver;
-    bool m_moving = false;
-    double m_total = 0;
 };
 
 } // namespace tavomi

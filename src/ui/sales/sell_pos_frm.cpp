@@ -200,7 +200,10 @@ void Tfrm_sell_pos::buildUi()
     m_pos->setDiscountSource([this] {
         return m_memberBox->isChecked() && !m_discount->text().trimmed().isEmpty() ? memberShareText(m_memberShare) : QString();
     });
-    middle->addWidget(m_grid, 1);
+    auto *lines = new QVBoxLayout;
+    lines->addWidget(m_grid, 1);
+    lines->addWidget(m_pos->unitHint()); // the unit keys of the line, under the grid
+    middle->addLayout(lines, 1);
     auto *side = new QVBoxLayout;
     side->addWidget(label(QStringLiteral("挂单(F11/F12调出):"), this));
     m_heldList = new QListWidget(this);
