@@ -167,6 +167,9 @@ protected:
 // consistent on each side, and new bills work where it arrived.
 TEST_F(CompanyMoveTest, RoundTripKeepsEveryRowAndTheBooks)
 {
+    // Floating-point sums just under a half of the server's last decimal (…2499999): the server
+    // rounds them once, and the checks must round them the same way.
+    db().execute(QStringLiteral("update 库存2 set 金额=?,数量=? where 编码=(select min(编码) from 库存2)"), {4001.166249999999, 0.3333334999999});
     // First hop to a SQLite file; the second to the server when there is one, else to another file.
     const ConnectionSettings first = sqliteFile(file(QStringLiteral("moved.db")));
     const maintenance::MoveReport there = maintenance::moveCompany(db(), first, MoveOptions{});

@@ -10,7 +10,6 @@
 #include "common/schema.h"
 #include "common/session.h"
 #include "common/transaction.h"
-#include "reports/exact_decimal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,10 +59,73 @@ bool isIntegerKind(Kind k)
     return k == Kind::Integer || k == Kind::Flag;
 }
 // The decimals a column keeps on the server (numeric(30,6), numeric(19,4)); plain numbers are
-// compared to the nine decimals of an exact decimal.
+// compared to nine decimals.
 int decimalsOf(Kind k)
 {
-    return k == Kind::Amount ? 4 : k == Kind::Quantity ? 6 : reports::Exact::kDecimals;
+    return k == Kind::Amount ? 4 : k == Kind::Quantity ? 6 : 9;
+}
+
+// A decimal text ("4001.166249999999", "-3", "1e-05") as an integer of units of 10^-decimals,
+// rounded once, halves away from zero, as the server rounds it into a column of that scale
+// (rounding first to more decimals would carry …4999 up). False when the text is no number.
+bool scaledUnits(std::string_view text, int decimals, __int128 &out)
+{
+    constexpr int kMaxDigits = 36;
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    __int128 mantissa = 0;
+    int digits = 0, exponent = 0;
+    bool any = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (digits < kMaxDigits) {
+                if (mantissa != 0 || c != '0')
+                    ++digits;
+                mantissa = mantissa * 10 + (c - '0');
+                if (point)
+                    --exponent;
+            } else if (!point) {
+                ++exponent;
+            }
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        int e = 0;
+        const auto r = std::from_chars(text.data() + i + 1 + (i + 1 < text.size() && text[i + 1] == '+'), text.data() + text.size(), e);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+            return false;
+        exponent += e;
+    } else if (i != text.size()) {
+        return false;
+    }
+    int shift = exponent + decimals;
+    if (shift >= 0) {
+        if (shift > kMaxDigits - digits)
+            return false;
+        while (shift-- > 0)
+            mantissa *= 10;
+    } else {
+        if (-shift > kMaxDigits) {
+            mantissa = 0; // far below half of the last decimal
+        } else {
+            __int128 divisor = 1;
+            while (shift++ < 0)
+                divisor *= 10;
+            mantissa = (mantissa + divisor / 2) / divisor;
+        }
+    }
+    out = negative ? -mantissa : mantissa;
+    return true;
 }
 
 // One row of a table, its fields as text: numbers in their shortest decimal form, NULL apart.
@@ -142,10 +204,9 @@ public:
             }
             const std::string_view f = row.field(i);
             const Kind kind = m_kinds.at(i);
-            reports::Exact exact;
+            __int128 units = 0;
             std::int64_t whole = 0;
-            if (isNumberKind(kind) && reports::Exact::parse(f, exact)) {
-                const __int128 units = exact.rounded(decimalsOf(kind)).units();
+            if (isNumberKind(kind) && scaledUnits(f, decimalsOf(kind), units)) {
                 m_canonical.push_back('\x02');
                 m_canonical.append(reinterpret_cast<const char *>(&units), sizeof units);
             } else if (isIntegerKind(kind) && std::from_chars(f.data(), f.data() + f.size(), whole).ec == std::errc()) {
@@ -245,8 +306,8 @@ private:
             row.addNull();
             return;
         }
-        reports::Exact exact;
-        if (!reports::Exact::parse(text, exact))
+        __int128 units = 0;
+        if (!scaledUnits(text, 0, units))
             throw Error(QStringLiteral("「%1」的%2列有一个不是数字的值“%3”，不能迁移。请先改正这个值。")
                             .arg(m_plan.name, m_plan.columns.at(i), QString::fromUtf8(text.data(), qsizetype(text.size()))));
         row.add(text);
@@ -748,6 +809,34 @@ public:
         m_session.clearCache();
     }
 
+    // The indexes of a table, as statements that make them again: a table is filled without them
+    // and indexed once, in the same transaction, which is several times faster than keeping every
+    // index up to date row by row.
+    QList<QPair<QString, QString>> dropIndexes(const TablePlan &plan)
+    {
+        QList<QPair<QString, QString>> out;
+        {
+            QSqlQuery q = m_settings.isPostgres()
+                ? m_session.run(QStringLiteral("select indexname,indexdef from pg_indexes i where schemaname=current_schema() and tablename=? "
+                                               "and not exists (select 1 from pg_constraint c where c.conname=i.indexname "
+                                               "and c.connamespace=current_schema()::regnamespace)"),
+                                {plan.name})
+                : m_session.run(QStringLiteral("select name,sql from sqlite_master where type='index' and tbl_name=? and sql is not null"),
+                                {plan.name});
+            while (q.next())
+                out.append({q.value(0).toString(), q.value(1).toString()});
+        }
+        for (const auto &index : out)
+            m_session.execute(QStringLiteral("drop index %1").arg(m_session.quoteName(index.first)));
+        m_session.clearCache();
+        return out;
+    }
+    void restoreIndexes(const QList<QPair<QString, QString>> &indexes)
+    {
+        for (const auto &index : indexes)
+            m_session.execute(index.second);
+    }
+
     void createWarehouse(const QString &name)
     {
         m_warehouses << name;
@@ -902,9 +991,13 @@ QList<TablePlan> planOf(const Session &source)
     for (const schema::Table &t : schema::tables()) {
         if (t.name == QLatin1String("tavomi_schema") || !source.hasTable(t.name))
             continue;
+        // A database of an older program lacks the columns added since; the target has them empty.
+        const QStringList present = source.columns(t.name);
         TablePlan p;
         p.name = t.name;
         for (const schema::Column &c : t.columns) {
+            if (!present.contains(c.name, Qt::CaseInsensitive))
+                continue;
             p.columns << c.name;
             p.kinds << c.kind;
         }
@@ -1079,6 +1172,7 @@ MoveReport moveCompany(Session &source, const ConnectionSettings &targetSettings
             if (plan.warehouse)
                 target.createWarehouse(plan.name);
             ts.execute(QStringLiteral("delete from %1").arg(quotedTable(ts, plan)));
+            const auto indexes = target.dropIndexes(plan);
             auto out = writer(ts, plan);
             auto in = reader(source, plan);
             Row row;
@@ -1091,6 +1185,7 @@ MoveReport moveCompany(Session &source, const ConnectionSettings &targetSettings
             in.reset();
             out->finish();
             out.reset();
+            target.restoreIndexes(indexes);
             tx.commit();
         }
         ts.clearCache();
