@@ -13,3 +13,8 @@ tavomi_test(test_maintenance_tasks DB CORE SOURCES maintenance/database_copy_tes
 add_dependencies(test_maintenance_tasks tavomi-check tavomi_stress_worker tavomi_restore_worker)
 target_compile_definitions(test_maintenance_tasks PRIVATE TAVOMI_CHECK_EXE="$<TARGET_FILE:tavomi-check>"
   TAVOMI_STRESS_WORKER="$<TARGET_FILE:tavomi_stress_worker>" TAVOMI_RESTORE_WORKER="$<TARGET_FILE:tavomi_restore_worker>")
+# Moving a company to another database (the company with every bill kind), and tavomi-check --copy-to.
+tavomi_test(test_company_move DB CORE SOURCES maintenance/company_move_test.cpp)
+target_link_libraries(test_company_move PRIVATE tavomi_demo)
+add_dependencies(test_company_move tavomi-check)
+target_compile_definitions(test_company_move PRIVATE TAVOMI_CHECK_EXE="$<TARGET_FILE:tavomi-check>")

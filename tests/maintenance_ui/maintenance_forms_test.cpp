@@ -1,3 +1,6 @@
+#include "common/program_folder.h"
+#include "common/schema.h"
+#include "maintenance/company_move.h"
 #include "maintenance/database_copy.h"
 #include "platform/ini_file.h"
 #include "support/test_db.h"
@@ -7,6 +10,7 @@
 #include "ui/maintenance/auto_backup_settings.h"
 #include "ui/maintenance/databack_frm.h"
 #include "ui/maintenance/option_system_rz_frm.h"
+#include "ui/maintenance/sjqy_frm.h"
 #include "ui/maintenance/syscsh_frm.h"
 
 #include <QCheckBox>
@@ -18,6 +22,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QApplication>
 #include <QHelpEvent>
@@ -43,6 +49,7 @@ protected:
     {
         Tfrm_databack::setFileChooser({});
         Tfrm_databack::setFolderChooser({});
+        Tfrm_sjqy::setFileChooser({});
         DbTest::TearDown();
     }
     // The file dialogs answer with this name.
@@ -322,3 +329,48 @@ TEST_F(MaintenanceFormsTest, LogTextReadWholeByTooltipAndDoubleClick)
     EXPECT_EQ(messages().shown().last().text, text);
     EXPECT_EQ(messages().shown().last().caption, QStringLiteral("操作内容"));
 }
+
+namespace {
+
+// "数据迁移" into a new file: a company already there is replaced only after the destructive
+// question, and the program uses the copy once the check agreed and the user said so.
+TEST_F(MaintenanceFormsTest, MoveWindowAsksBeforeReplacingAndSwitches)
+{
+    const QString target = QDir(folder()).filePath(QStringLiteral("moved.db"));
+    {
+        Session other(QStringLiteral("move_form_target"));
+        ConnectionSettings s;
+        s.sqliteFile = target;
+        other.open(s);
+        schema::ensure(other);
+    }
+    Tfrm_sjqy form;
+    form.fileChoice()->setChecked(true);
+    EXPECT_FALSE(form.hostEdit()->isEnabled());
+    Tfrm_sjqy::setFileChooser([&] { return QDir(folder()).filePath(QStringLiteral("moved")); });
+    form.browse();
+    EXPECT_EQ(QDir::fromNativeSeparators(form.fileEdit()->text()), target);
+
+    // Refused: nothing copied, the settings untouched.
+    messages().answer(false);
+    click(form.runButton());
+    ASSERT_EQ(messages().askedDefaults, QList<Messages::Default>{Messages::Default::No});
+    EXPECT_TRUE(messages().asked.value(0).contains(QStringLiteral("已经有一套账")));
+    EXPECT_FALSE(QFile::exists(ConnectionSettings::fileName()));
+
+    messages().clear();
+    messages().answer(true);   // replace it
+    messages().answer(true);   // and use it
+    const ConnectionSettings before = db().settings();
+    click(form.runButton());
+    ASSERT_EQ(messages().askedDefaults, (QList<Messages::Default>{Messages::Default::No, Messages::Default::Yes}));
+    EXPECT_TRUE(form.resultView()->toPlainText().contains(QStringLiteral("账目核对: 一致")));
+    EXPECT_TRUE(messages().lastText().contains(QStringLiteral("本程序已改用新的数据库")));
+    EXPECT_EQ(ConnectionSettings::load().sqliteFile, target);
+    EXPECT_EQ(db().settings().sqliteFile, target);
+    EXPECT_EQ(count(QStringLiteral("商品"), QStringLiteral("编码='G1'")), 1);
+    if (before.isSqlite())
+        EXPECT_TRUE(QFile::exists(before.sqliteFile));
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "common/permissions.h"
 #include "common/session.h"
 #include "common/transaction.h"
+#include "maintenance/company_move.h"
 
 #include <QSet>
 
@@ -508,6 +509,7 @@ void ensurePgGoodsPairs(Session &session)
 
 bool ensure(Session &session)
 {
+    maintenance::refuseIncompleteMove(session);
     const bool fresh = !session.hasTable(QStringLiteral("权限密码"));
     const int version = storedVersion(session);
     if (version > kVersion)

@@ -1,5 +1,6 @@
 #include "reports/line_stream.h"
 
+#include "common/driver_handle.h"
 #include "common/error.h"
 #include "common/session.h"
 
@@ -18,19 +19,6 @@
 namespace tavomi::reports {
 
 namespace {
-
-// The driver's own connection, when its handle is of one of these types.
-template <typename T>
-T *driverHandle(const QSqlDatabase &db, std::initializer_list<const char *> typeNames)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid())
-        return nullptr;
-    for (const char *name : typeNames)
-        if (qstrcmp(handle.typeName(), name) == 0)
-            return *static_cast<T *const *>(handle.constData());
-    return nullptr;
-}
 
 bool isNullValue(const QVariant &v)
 {

@@ -2,16 +2,24 @@
 // every difference. Exit status: 0 consistent, 1 differences found, 2 the database could not be
 // opened or read.
 //
-//   tavomi-check [--home DIR] [--database FILE]
+//   tavomi-check [--home DIR] [--database FILE] [--copy-to TARGET [--replace] [--switch]]
 //
 // Without options it opens the database the program opens: connection.ini of the program folder
 // (TAVOMI_HOME, else the folder of the executable). --home names the program folder;
 // --database opens a SQLite file directly.
+//
+// --copy-to moves the company into another database instead: TARGET is a PostgreSQL connection
+// ("host=..;port=..;user=..;dbname=..", the password from password= or PGPASSWORD) or a new SQLite
+// file. The copy is checked there (rows and checksums of every table, and the books); exit status
+// 0 when it agrees, 1 when it differs (the target is emptied again), 2 when it was refused or
+// failed (the target as it was, or empty). --replace agrees to replace a company in the target;
+// --switch then points connection.ini of the program folder at the target.
 
 #include "common/connection_settings.h"
 #include "common/error.h"
 #include "common/program_folder.h"
 #include "common/session.h"
+#include "maintenance/company_move.h"
 #include "maintenance/consistency.h"
 
 #include <QCommandLineParser>
@@ -46,6 +54,46 @@ QString describe(const ConnectionSettings &s)
     return s.dsn.isEmpty() ? s.database : s.dsn;
 }
 
+int copyTo(Session &session, const QString &targetText, bool replace, bool switchTo)
+{
+    const ConnectionSettings target = maintenance::parseTarget(targetText);
+    maintenance::MoveOptions options;
+    options.replace = replace;
+    options.checkRight = false;
+    QElapsedTimer clock;
+    clock.start();
+    QString lastStep;
+    maintenance::MoveReport report;
+    try {
+        report = maintenance::moveCompany(session, target, options, [&](const QString &step, qint64, qint64) {
+            if (!step.isEmpty() && step != lastStep) {
+                lastStep = step;
+                print(stderr, QStringLiteral("[%1 s] %2").arg(clock.elapsed() / 1000.0, 0, 'f', 1).arg(step));
+            }
+        });
+    } catch (const Error &e) {
+        print(stderr, QStringLiteral("迁移没有进行: %1").arg(e.message()));
+        return kUnreadable;
+    }
+    for (const QString &line : report.lines())
+        print(stdout, line);
+    if (!report.ok()) {
+        print(stdout, QStringLiteral("结果: 迁移后核对不一致, 目标数据库已清空, 请勿使用"));
+        return kDifferent;
+    }
+    print(stdout, QStringLiteral("结果: 迁移完成, 两边一致"));
+    if (switchTo) {
+        try {
+            maintenance::switchConnection(target);
+        } catch (const Error &e) {
+            print(stderr, e.message());
+            return kUnreadable;
+        }
+        print(stdout, QStringLiteral("程序以后使用: %1 (%2)").arg(maintenance::describeTarget(target), ConnectionSettings::fileName()));
+    }
+    return kConsistent;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,8 +109,16 @@ int main(int argc, char **argv)
                                         QStringLiteral("DIR"));
     const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("直接核对这个 SQLite 数据库文件"),
                                             QStringLiteral("FILE"));
+    const QCommandLineOption copyOption(QStringLiteral("copy-to"),
+                                        QStringLiteral("把账套迁移到这个数据库: PostgreSQL 连接 \"host=..;port=..;user=..;dbname=..\" 或新的 SQLite 文件"),
+                                        QStringLiteral("TARGET"));
+    const QCommandLineOption replaceOption(QStringLiteral("replace"), QStringLiteral("目标里已有账套时替换它"));
+    const QCommandLineOption switchOption(QStringLiteral("switch"), QStringLiteral("迁移核对无误后让程序改用目标数据库 (改写 connection.ini)"));
     parser.addOption(homeOption);
     parser.addOption(databaseOption);
+    parser.addOption(copyOption);
+    parser.addOption(replaceOption);
+    parser.addOption(switchOption);
     // Not process(): it would end a wrong command line with status 1, which means "differences".
     if (!parser.parse(QCoreApplication::arguments())) {
         print(stderr, parser.errorText());
@@ -112,9 +168,18 @@ int main(int argc, char **argv)
         }
     }
 
+    try {
+        maintenance::refuseIncompleteMove(session);
+    } catch (const Error &e) {
+        print(stderr, e.message());
+        return kUnreadable;
+    }
+
     print(stdout, QStringLiteral("数据库: %1").arg(describe(settings)));
     QElapsedTimer clock;
     clock.start();
+    if (parser.isSet(copyOption))
+        return copyTo(session, parser.value(copyOption), parser.isSet(replaceOption), parser.isSet(switchOption));
     maintenance::ConsistencyReport report;
     try {
         report = maintenance::checkConsistency(session, [&clock](const QString &step) {

@@ -106,6 +106,7 @@ const FormTopic kForms[] = {
     {"Tfrm_databack", "11-backup.md", ""},
     {"Tfrm_syscsh", "11-backup.md", "系统初始化"},
     {"Tfrm_connect_service", "12-postgresql.md", "登录时选择服务器"},
+    {"Tfrm_sjqy", "12-postgresql.md", "从单机升级到服务器"},
 };
 
 // The chapter of each main-menu area, for forms without a line above.

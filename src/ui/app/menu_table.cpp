@@ -150,6 +150,10 @@ QList<MenuEntry> menuEntries()
         logged(form(control, QStringLiteral("备份数据库"), QStringLiteral("Tfrm_databack"), QStringLiteral("数据备份"),
                     {QStringLiteral("backup")}),
                QStringLiteral("执行数据库备注操作"), kLogImportant, true),
+        // Moving the company to a server (and back) ends in replacing the database the program
+        // opens, as a restore does: the same right.
+        logged(form(control, QStringLiteral("数据迁移"), QStringLiteral("Tfrm_sjqy"), QStringLiteral("数据恢复")),
+               QStringLiteral("执行数据迁移操作"), kLogImportant, true),
         form(control, QStringLiteral("系统初始化"), QStringLiteral("Tfrm_syscsh"), QStringLiteral("系统初始化")),
         form(control, QStringLiteral("用户/授权设置"), QStringLiteral("TFrm_UserAdd"), QStringLiteral("增加操作员")),
         hidden(form(control, QStringLiteral("销售站点增设"), QStringLiteral("Tfrm_sell_node"), QStringLiteral("连锁站点增设"))),

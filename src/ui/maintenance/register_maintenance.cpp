@@ -1,6 +1,7 @@
 #include "ui/app/form_registry.h"
 #include "ui/maintenance/databack_frm.h"
 #include "ui/maintenance/option_system_rz_frm.h"
+#include "ui/maintenance/sjqy_frm.h"
 #include "ui/maintenance/syscsh_frm.h"
 
 namespace tavomi {
@@ -15,6 +16,10 @@ void registerMaintenanceForms()
     });
     FormRegistry::add(QStringLiteral("Tfrm_syscsh"), [](QWidget *parent) {
         Tfrm_syscsh form(parent);
+        form.exec();
+    });
+    FormRegistry::add(QStringLiteral("Tfrm_sjqy"), [](QWidget *parent) {
+        Tfrm_sjqy form(parent);
         form.exec();
     });
     FormRegistry::add(QStringLiteral("Tfrm_option_system_rz"), [](QWidget *parent) {
