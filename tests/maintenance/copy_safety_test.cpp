@@ -98,10 +98,17 @@ TEST_F(CopySafetyTest, RestoreKilledAtRandomMomentsLeavesOneWholeDatabase)
         worker.setProcessChannelMode(QProcess::MergedChannels);
         worker.start(QStringLiteral(TAVOMI_RESTORE_WORKER), {connectionFile(), a, b});
         ASSERT_TRUE(worker.waitForStarted(10000));
-        QThread::msleep(10 + rng.bounded(300u));
+        QString output;
+        if (k == kills - 1 && restores == 0) {
+            // On a slow machine no kill may have come after a whole restore: this one does.
+            while (!output.contains(QLatin1String("restored ")) && worker.waitForReadyRead(60000))
+                output += QString::fromUtf8(worker.readAll());
+        } else {
+            QThread::msleep(10 + rng.bounded(300u));
+        }
         ASSERT_EQ(::kill(pid_t(worker.processId()), SIGKILL), 0);
         ASSERT_TRUE(worker.waitForFinished(10000));
-        const QString output = QString::fromUtf8(worker.readAll());
+        output += QString::fromUtf8(worker.readAll());
         EXPECT_FALSE(output.contains(QLatin1String("error:"))) << output.toStdString();
         restores += int(output.count(QLatin1String("restored ")));
 
