@@ -204,6 +204,42 @@ TEST_F(CustomerTest, DeleteDialogRemovesWhatIsTickedAndKeepsAuditedSales)
     EXPECT_EQ(count(QStringLiteral("客户售价")), 1); // not ticked
 }
 
+// After "删除成功!" the deleted customer's values leave the boxes; a customer who stays (only
+// the prices deleted) stays in them.
+TEST_F(CustomerTest, DeletingTheCustomerEmptiesTheBoxes)
+{
+    addCustomer(QStringLiteral("ZS"), QStringLiteral("张三"));
+    const struct
+    {
+        const char *name;
+        bool customer;
+        QString codeAfter;
+    } cases[] = {{"prices only", false, QStringLiteral("ZS")}, {"customer", true, QString()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tfrm_khzl f;
+        f.show();
+        f.selectRow(0);
+        ASSERT_EQ(f.text(QStringLiteral("公司名")), QStringLiteral("张三"));
+        messages().answer(true);
+        QTimer::singleShot(0, &f, [&c] {
+            auto *d = qobject_cast<TFrm_delete_cous *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            (c.customer ? d->customerBox() : d->pricesBox())->setChecked(true);
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("删  除"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.button(QStringLiteral("删除")), Qt::LeftButton);
+        EXPECT_EQ(messages().lastText(), QStringLiteral("删除成功！"));
+        EXPECT_EQ(f.text(QStringLiteral("编码")), c.codeAfter);
+        EXPECT_EQ(f.text(QStringLiteral("公司名")).isEmpty(), c.customer);
+        EXPECT_EQ(f.text(QStringLiteral("性质")).isEmpty(), c.customer);
+    }
+    EXPECT_EQ(count(QStringLiteral("客户")), 0);
+}
+
 TEST_F(CustomerTest, SortAcceptsOnlyTheListedColumns)
 {
     EXPECT_EQ(customerSortColumn(QStringLiteral("电话和送货地址")), QStringLiteral("电话一"));

@@ -283,6 +283,16 @@ void MasterDataForm::loadRow(int row)
         setText(m_desc.fields.at(i).column, cell(row, m_desc.fields.at(i).column).trimmed());
 }
 
+void MasterDataForm::clearBoxes()
+{
+    for (QWidget *w : m_boxes) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            c->setCurrentIndex(-1);
+    }
+}
+
 void MasterDataForm::newRecord()
 {
     m_mode = Mode::Browse;
