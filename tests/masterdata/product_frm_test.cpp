@@ -106,11 +106,18 @@ TEST_F(ProductFormTest, RefusalsPointAtTheBoxToFix)
     EXPECT_TRUE(f.field(QStringLiteral("品名"))->isEnabled());
     type(f.field(kItemNumberField), QStringLiteral("001"));
     type(f.field(QStringLiteral("品名")), QStringLiteral("瓜子"));
+    // A starred box left empty is named, and its page is shown.
     f.save();   // no largest unit yet
-    EXPECT_EQ(messages().lastText(), kGoodsRequiredText);
+    EXPECT_EQ(messages().lastText(), kGoodsRequiredText + QStringLiteral("\n请填写：大单位"));
     EXPECT_EQ(f.steps()->currentIndex(), 1);
 
     choose(f.unitList(1), QStringLiteral("斤"));
+    type(f.field(QStringLiteral("品名")), QString());
+    f.save();
+    EXPECT_EQ(messages().lastText(), kGoodsRequiredText + QStringLiteral("\n请填写：商品名称+规格"));
+    EXPECT_EQ(f.steps()->currentIndex(), 0);
+    type(f.field(QStringLiteral("品名")), QStringLiteral("瓜子"));
+
     type(f.field(QStringLiteral("进价")), QStringLiteral("1.2.3"));
     f.save();
     EXPECT_EQ(messages().lastText(), QStringLiteral("[进价]不是正确的数字,请重新输入!"));
