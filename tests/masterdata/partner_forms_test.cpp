@@ -141,6 +141,30 @@ TEST_F(MasterFamilyTest, SaveNewSaveExistingRefuseMissingAndDelete)
     }
 }
 
+// Ctrl+S saves at once from every box of every member of the family (here: the refusal of an
+// empty record), with no second save from the button.
+TEST_F(MasterFamilyTest, CtrlSSavesFromEveryBox)
+{
+    for (const FamilyCase &c : familyCases()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<MasterDataForm> f = c.open();
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        f->newRecord();
+        for (QWidget *box : f->findChildren<QWidget *>()) {
+            if (!qobject_cast<QLineEdit *>(box) && !qobject_cast<QComboBox *>(box))
+                continue;
+            if (!box->isVisible() || !box->isEnabled() || qobject_cast<QComboBox *>(box->parentWidget()))
+                continue;
+            messages().clear();
+            box->setFocus();
+            ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(messages().texts(), QStringList{c.requiredText}) << box->objectName().toStdString();
+        }
+    }
+}
+
 using CustomerTest = DbTest;
 
 TEST_F(CustomerTest, RenameCarriesReceivablesAndCollectionsAlong)

@@ -132,6 +132,29 @@ TEST_F(ProductFormTest, RefusalsPointAtTheBoxToFix)
     EXPECT_EQ(count(QStringLiteral("商品")), 0);
 }
 
+// Ctrl+S saves from every box of the first step (here: refused for the missing unit).
+TEST_F(ProductFormTest, CtrlSSavesFromEveryBox)
+{
+    TFrm_product f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.startAdd(QStringLiteral("01"));
+    type(f.field(kItemNumberField), QStringLiteral("001"));
+    type(f.field(QStringLiteral("品名")), QStringLiteral("瓜子"));
+    int tried = 0;
+    for (QLineEdit *box : f.steps()->widget(0)->findChildren<QLineEdit *>()) {
+        f.steps()->setCurrentIndex(0);
+        if (!box->isVisible() || !box->isEnabled() || box->isReadOnly())
+            continue;
+        ++tried;
+        messages().clear();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(messages().texts(), QStringList{kGoodsRequiredText + QStringLiteral("\n请填写：大单位")}) << box->objectName().toStdString();
+    }
+    EXPECT_GE(tried, 10);
+}
+
 TEST_F(ProductFormTest, ChangingGoodsUsedInBillsHidesTheUnitStep)
 {
     addGoods(QStringLiteral("B0100001"), QStringLiteral("瓜子"));

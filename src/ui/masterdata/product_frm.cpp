@@ -11,6 +11,7 @@
 #include "masterdata/warehouse_service.h"
 #include "ui/app/form_registry.h"
 #include "ui/common/form_helpers.h"
+#include "ui/common/save_key.h"
 #include "ui/masterdata/splebei_new_frm.h"
 #include "ui/masterdata/tree_check_frm.h"
 
@@ -96,9 +97,8 @@ void TFrm_product::buildUi()
     bottom->addStretch();
     auto *saveButton = plainButton(QStringLiteral("保存"), this);
     saveButton->setObjectName(QStringLiteral("SBO1BC"));
-    saveButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveButton->setToolTip(QStringLiteral("保存 (Ctrl+S)"));
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    addSaveKey(saveButton);
     auto *exitButton = plainButton(QStringLiteral("退出"), this);
     connect(exitButton, &QPushButton::clicked, this, [this] { reject(); });
     bottom->addWidget(saveButton);
