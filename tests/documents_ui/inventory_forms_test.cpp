@@ -313,7 +313,8 @@ TEST_F(InventoryFormTest, EnterFromTheHeaderReachesTheGrid)
         EXPECT_TRUE(f.grid()->hasFocus());
         EXPECT_EQ(f.grid()->currentRow(), 0);
         EXPECT_EQ(f.grid()->currentColumn(), int(Col::Code));
-        typeLine(f, QStringLiteral("B01"), QString(), QStringLiteral("2"));
+        type(f, QStringLiteral("B01"));
+        key(f, Qt::Key_Enter);
         EXPECT_EQ(cell(f, 0, Col::Name), QStringLiteral("啤酒"));
         EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(QLatin1Char('|')).toStdString();
     };

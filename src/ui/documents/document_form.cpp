@@ -32,7 +32,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 namespace tavomi {
 
@@ -799,17 +801,16 @@ QList<QWidget *> DocumentForm::headerStops() const
         else if (qobject_cast<QComboBox *>(w))
             stops << w;
     };
-    for (int row = 0; row < m_header->rowCount(); ++row)
-        for (int column = 0; column < m_header->columnCount(); ++column) {
-            QLayoutItem *item = m_header->itemAtPosition(row, column);
-            // A box spanning several cells is met once, at its first cell.
-            int r = 0, c = 0, rs = 0, cs = 0;
-            if (item) {
-                m_header->getItemPosition(m_header->indexOf(item), &r, &c, &rs, &cs);
-                if (r == row && c == column)
-                    collect(item);
-            }
-        }
+    // Every item of the grid by its cell: a member may lay a box over a cell whose own box it hid.
+    QList<std::tuple<int, int, int>> cells;
+    for (int i = 0; i < m_header->count(); ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_header->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        cells.append({row, column, i});
+    }
+    std::sort(cells.begin(), cells.end());
+    for (const auto &[row, column, index] : cells)
+        collect(m_header->itemAt(index));
     return stops;
 }
 
