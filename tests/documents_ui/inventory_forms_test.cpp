@@ -339,6 +339,52 @@ TEST_F(InventoryFormTest, ATransferLineWithoutASourceIsRefusedBeforeTheStockChec
     EXPECT_EQ(count(QStringLiteral("库存调拨主")), 0);
 }
 
+// A keyboard user reaches the lines from the header with Enter: the transfer shows no customer
+// at all, and the other outbound's optional customer left empty is passed over, not refused.
+TEST_F(InventoryFormTest, EnterFromTheHeaderReachesTheGrid)
+{
+    // Enter from the first box walks these boxes (by name) and then lands on the first line's code.
+    auto walk = [this](DocumentForm &f, const QStringList &expected) {
+        QStringList walked;
+        for (int i = 0; i < 6 && !f.grid()->hasFocus(); ++i) {
+            QWidget *w = QApplication::focusWidget();
+            if (w && qobject_cast<QComboBox *>(w->parentWidget()))
+                w = w->parentWidget();
+            walked << (w ? w->objectName() : QStringLiteral("<none>"));
+            key(f, Qt::Key_Enter);
+        }
+        EXPECT_EQ(walked, expected);
+        EXPECT_TRUE(f.grid()->hasFocus());
+        EXPECT_EQ(f.grid()->currentRow(), 0);
+        EXPECT_EQ(f.grid()->currentColumn(), int(Col::Code));
+        type(f, QStringLiteral("B01"));
+        key(f, Qt::Key_Enter);
+        EXPECT_EQ(cell(f, 0, Col::Name), QStringLiteral("啤酒"));
+        EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    };
+    {
+        SCOPED_TRACE("transfer");
+        auto f = open<Tfrm_kcdb>();
+        click(*f, "TBO5B");
+        for (const char *box : {"Edit3", "Edit4"})
+            EXPECT_FALSE(f->findChild<QLineEdit *>(QString::fromLatin1(box))->isVisible()) << box;
+        EXPECT_FALSE(f->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->isVisible());
+        EXPECT_TRUE(f->grid()->hasFocus());
+        // Back up into the remark, type one and come down again.
+        auto *remark = f->findChild<QComboBox *>(QStringLiteral("ComboBox5"));
+        QTest::mouseClick(remark->lineEdit(), Qt::LeftButton);
+        type(*f, QStringLiteral("ok"));
+        walk(*f, {QStringLiteral("ComboBox5")});
+        EXPECT_EQ(remark->currentText(), QStringLiteral("ok"));
+    }
+    {
+        SCOPED_TRACE("other outbound");
+        auto f = open<Tfrm_other_out_sell>();
+        click(*f, "TBO5B");
+        walk(*f, {QStringLiteral("Edit3"), QStringLiteral("ComboBox4"), QStringLiteral("ComboBox5")});
+    }
+}
+
 // A borrower with goods out is told so; the bill is audited only once set to 归还; no stock moves.
 TEST_F(InventoryFormTest, LendingAuditWaitsForTheReturn)
 {

@@ -1,3 +1,4 @@
+#include "common/identity.h"
 #include "finance/cash_ledger.h"
 #include "finance/settlement.h"
 #include "support/picker_fixture.h"
@@ -67,6 +68,10 @@ TEST_F(FinanceFormsTest, CollectAuditAndSeeTheLedger)
         desk.confirm();
         EXPECT_EQ(desk.result(), QDialog::Accepted); // nothing left open
     }
+    // Handled by the one logged in.
+    const QString me = db().scalar(QStringLiteral("select 姓名 from 权限密码 where 工号='0001'")).toString();
+    ASSERT_FALSE(me.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("销售收款表"), QStringLiteral("经手人=?"), {me}), 1);
     MoneyListForm list(receivableForms());
     ASSERT_EQ(list.grid()->totalRows(), 1);
     list.grid()->view()->selectRow(0);
@@ -314,7 +319,7 @@ TEST_F(FinanceFormsTest, PartnerPickersFillThePartnerBoxOnly)
             messages().clear();
             EXPECT_EQ(pickThroughPicker(&desk, side.partner), side.pickerCaption);
             EXPECT_EQ(box(&desk, "Edit4"), side.partner);
-            EXPECT_EQ(box(&desk, "Edit3"), QStringLiteral("系统操作员")); // 经手人
+            EXPECT_EQ(box(&desk, "Edit3"), LoginIdentity::current().userName); // 经手人, untouched
             EXPECT_EQ(desk.table()->rowCount(), side.openItems);
             EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
         }

@@ -124,6 +124,35 @@ TEST_F(MaintenanceFormsTest, BackupAndRestoreWindow)
     EXPECT_EQ(count(QStringLiteral("商品")), 1);
 }
 
+// A path typed into the box serves as one chosen with "浏览...": the backup's suffix is added,
+// and Enter starts the copy.
+TEST_F(MaintenanceFormsTest, ATypedPathIsTaken)
+{
+    const QString suffix = maintenance::databaseCopier(db())->suffix();
+    const QString typed = QDir(folder()).filePath(QStringLiteral("typed-backup")); // typed key by key: ASCII
+    {
+        Tfrm_databack form(Tfrm_databack::Mode::Backup);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(form.pathEdit()->hasFocus());
+        QTest::keyClicks(form.pathEdit(), QDir::toNativeSeparators(typed));
+        QTest::keyClick(form.pathEdit(), Qt::Key_Return);
+        EXPECT_EQ(messages().lastText(), QStringLiteral("数据备份成功!"));
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    ASSERT_TRUE(QFileInfo::exists(typed + QLatin1Char('.') + suffix));
+    addGoods(QStringLiteral("G2"), QStringLiteral("螺母"));
+
+    Tfrm_databack form(Tfrm_databack::Mode::Restore);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClicks(form.pathEdit(), QDir::toNativeSeparators(typed + QLatin1Char('.') + suffix));
+    messages().answer(true);
+    QTest::keyClick(form.pathEdit(), Qt::Key_Return);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("数据还原成功!"));
+    EXPECT_EQ(count(QStringLiteral("商品")), 1);
+}
+
 // The automatic backup is off until someone sets it; it needs a folder that exists; Enter in its
 // fields saves it and presses no "备  份"; what was saved is kept in this workstation's
 // bdchange.ini and shown the next time.

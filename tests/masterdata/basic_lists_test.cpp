@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace tavomi;
 using tavomi::test::DbTest;
@@ -45,6 +46,51 @@ TEST_F(BasicListsTest, EachPageKeepsItsOwnMode)
     EXPECT_EQ(count(QStringLiteral("经手人"), QStringLiteral("编号=? and 经手人=?"), {QStringLiteral("01"), QStringLiteral("小王")}), 1);
     EXPECT_EQ(units->mode(), BasicListPage::Mode::Change);
     EXPECT_EQ(count(QStringLiteral("单位")), 9);
+}
+
+// Enter in 期初金额 saves the account; Ctrl+S saves from any box of the panel, and only the page
+// shown; Ctrl+S saves the company data from its last box too.
+TEST_F(BasicListsTest, EnterInTheOpeningAmountAndCtrlSSave)
+{
+    {
+        Tfrm_jczlsz f(QStringLiteral("银行账户资料"));
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        BasicListPage *page = f.listPage(BasicList::Accounts);
+        f.listPage(BasicList::Handlers)->add(); // another page's panel stays as it is
+        const struct
+        {
+            const char *name, *amount;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } cases[] = {{"ICBC", "500", Qt::Key_Return, Qt::NoModifier}, {"CCB", "20", Qt::Key_S, Qt::ControlModifier}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            page->add();
+            QTest::keyClicks(page->nameBox(), QString::fromLatin1(c.name));
+            QTest::keyClick(page->nameBox(), Qt::Key_Tab);
+            ASSERT_TRUE(page->amountBox()->hasFocus());
+            QTest::keyClick(page->amountBox(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(page->amountBox(), QString::fromLatin1(c.amount));
+            QTest::keyClick(page->amountBox(), c.key, c.modifiers);
+            EXPECT_FALSE(page->panelShown());
+            EXPECT_EQ(count(QStringLiteral("银行帐户表"), QStringLiteral("账户名称=? and 期初额=?"),
+                            {QString::fromLatin1(c.name), QString::fromLatin1(c.amount).toDouble()}), 1);
+        }
+        EXPECT_EQ(count(QStringLiteral("经手人")), 0);
+    }
+    ASSERT_TRUE(saveCompanyData(db(), {QStringLiteral("Tavomi"), QStringLiteral("8123"), QString(), QString()}));
+    Tfrm_reprot company;
+    company.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&company));
+    auto boxes = company.findChildren<QLineEdit *>();
+    ASSERT_EQ(boxes.size(), 4);
+    boxes.last()->setFocus();
+    QTest::keyClick(boxes.last(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(boxes.last(), QStringLiteral("Road 1"));
+    QTest::keyClick(boxes.last(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(company.result(), QDialog::Accepted);
+    EXPECT_EQ(readCompanyData(db()).address, QStringLiteral("Road 1"));
 }
 
 TEST_F(BasicListsTest, AccountRenameCarriesReferencesAndDeleteRefusesUsedAccounts)

@@ -265,6 +265,38 @@ TEST_F(GoodsListTest, AddingACategoryNeedsTheGoodsRight)
     EXPECT_EQ(categoryEntries(db()), QStringList({QStringLiteral("炒货(0101)"), QStringLiteral("食品(01)")}));
 }
 
+// A category added through the goods editor's "增加品类>" shows in the list's tree while the
+// editor is still open, and the category the user stood on stays chosen.
+TEST_F(GoodsListTest, ACategoryAddedFromTheGoodsEditorShowsInTheTreeAtOnce)
+{
+    Tfrm_spzl f;
+    ASSERT_TRUE(f.tree()->selectCode(QStringLiteral("01")));
+    QStringList treeWhileEditing;
+    QTimer::singleShot(0, &f, [&] {
+        auto *editor = qobject_cast<TFrm_product *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        QTimer::singleShot(0, editor, [] {
+            if (auto *categories = qobject_cast<Tfrm_splebei_new *>(QApplication::activeModalWidget())) {
+                categories->rootBox()->setChecked(true);
+                categories->codeBox()->setText(QStringLiteral("02"));
+                categories->nameBox()->setText(QStringLiteral("饮料"));
+                categories->addCategory();
+                categories->reject();
+            }
+        });
+        for (QPushButton *b : editor->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("增加品类>"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        treeWhileEditing = f.tree()->loadedEntries();
+        editor->reject();
+    });
+    QTest::mouseClick(f.button(QStringLiteral("增加")), Qt::LeftButton);
+    EXPECT_EQ(messages().lastText(), QStringLiteral("增加成功!"));
+    EXPECT_TRUE(treeWhileEditing.contains(QStringLiteral("饮料(02)"))) << treeWhileEditing.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(f.tree()->currentCode(), QStringLiteral("01"));
+}
+
 using CategoryFormsTest = DbTest;
 
 TEST_F(CategoryFormsTest, TreeLoadsChildrenOnFirstExpand)

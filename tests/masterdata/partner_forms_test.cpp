@@ -141,6 +141,30 @@ TEST_F(MasterFamilyTest, SaveNewSaveExistingRefuseMissingAndDelete)
     }
 }
 
+// Ctrl+S saves at once from every box of every member of the family (here: the refusal of an
+// empty record), with no second save from the button.
+TEST_F(MasterFamilyTest, CtrlSSavesFromEveryBox)
+{
+    for (const FamilyCase &c : familyCases()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<MasterDataForm> f = c.open();
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        f->newRecord();
+        for (QWidget *box : f->findChildren<QWidget *>()) {
+            if (!qobject_cast<QLineEdit *>(box) && !qobject_cast<QComboBox *>(box))
+                continue;
+            if (!box->isVisible() || !box->isEnabled() || qobject_cast<QComboBox *>(box->parentWidget()))
+                continue;
+            messages().clear();
+            box->setFocus();
+            ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(messages().texts(), QStringList{c.requiredText}) << box->objectName().toStdString();
+        }
+    }
+}
+
 using CustomerTest = DbTest;
 
 TEST_F(CustomerTest, RenameCarriesReceivablesAndCollectionsAlong)
@@ -202,6 +226,42 @@ TEST_F(CustomerTest, DeleteDialogRemovesWhatIsTickedAndKeepsAuditedSales)
     EXPECT_EQ(count(QStringLiteral("销售主")), 0);
     EXPECT_EQ(count(QStringLiteral("销售子")), 0);
     EXPECT_EQ(count(QStringLiteral("客户售价")), 1); // not ticked
+}
+
+// After "删除成功!" the deleted customer's values leave the boxes; a customer who stays (only
+// the prices deleted) stays in them.
+TEST_F(CustomerTest, DeletingTheCustomerEmptiesTheBoxes)
+{
+    addCustomer(QStringLiteral("ZS"), QStringLiteral("张三"));
+    const struct
+    {
+        const char *name;
+        bool customer;
+        QString codeAfter;
+    } cases[] = {{"prices only", false, QStringLiteral("ZS")}, {"customer", true, QString()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tfrm_khzl f;
+        f.show();
+        f.selectRow(0);
+        ASSERT_EQ(f.text(QStringLiteral("公司名")), QStringLiteral("张三"));
+        messages().answer(true);
+        QTimer::singleShot(0, &f, [&c] {
+            auto *d = qobject_cast<TFrm_delete_cous *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            (c.customer ? d->customerBox() : d->pricesBox())->setChecked(true);
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("删  除"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.button(QStringLiteral("删除")), Qt::LeftButton);
+        EXPECT_EQ(messages().lastText(), QStringLiteral("删除成功！"));
+        EXPECT_EQ(f.text(QStringLiteral("编码")), c.codeAfter);
+        EXPECT_EQ(f.text(QStringLiteral("公司名")).isEmpty(), c.customer);
+        EXPECT_EQ(f.text(QStringLiteral("性质")).isEmpty(), c.customer);
+    }
+    EXPECT_EQ(count(QStringLiteral("客户")), 0);
 }
 
 TEST_F(CustomerTest, SortAcceptsOnlyTheListedColumns)

@@ -106,11 +106,18 @@ TEST_F(ProductFormTest, RefusalsPointAtTheBoxToFix)
     EXPECT_TRUE(f.field(QStringLiteral("品名"))->isEnabled());
     type(f.field(kItemNumberField), QStringLiteral("001"));
     type(f.field(QStringLiteral("品名")), QStringLiteral("瓜子"));
+    // A starred box left empty is named, and its page is shown.
     f.save();   // no largest unit yet
-    EXPECT_EQ(messages().lastText(), kGoodsRequiredText);
+    EXPECT_EQ(messages().lastText(), kGoodsRequiredText + QStringLiteral("\n请填写：大单位"));
     EXPECT_EQ(f.steps()->currentIndex(), 1);
 
     choose(f.unitList(1), QStringLiteral("斤"));
+    type(f.field(QStringLiteral("品名")), QString());
+    f.save();
+    EXPECT_EQ(messages().lastText(), kGoodsRequiredText + QStringLiteral("\n请填写：商品名称+规格"));
+    EXPECT_EQ(f.steps()->currentIndex(), 0);
+    type(f.field(QStringLiteral("品名")), QStringLiteral("瓜子"));
+
     type(f.field(QStringLiteral("进价")), QStringLiteral("1.2.3"));
     f.save();
     EXPECT_EQ(messages().lastText(), QStringLiteral("[进价]不是正确的数字,请重新输入!"));
@@ -123,6 +130,29 @@ TEST_F(ProductFormTest, RefusalsPointAtTheBoxToFix)
     f.save();
     EXPECT_EQ(messages().asked.size(), 1);
     EXPECT_EQ(count(QStringLiteral("商品")), 0);
+}
+
+// Ctrl+S saves from every box of the first step (here: refused for the missing unit).
+TEST_F(ProductFormTest, CtrlSSavesFromEveryBox)
+{
+    TFrm_product f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.startAdd(QStringLiteral("01"));
+    type(f.field(kItemNumberField), QStringLiteral("001"));
+    type(f.field(QStringLiteral("品名")), QStringLiteral("瓜子"));
+    int tried = 0;
+    for (QLineEdit *box : f.steps()->widget(0)->findChildren<QLineEdit *>()) {
+        f.steps()->setCurrentIndex(0);
+        if (!box->isVisible() || !box->isEnabled() || box->isReadOnly())
+            continue;
+        ++tried;
+        messages().clear();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(messages().texts(), QStringList{kGoodsRequiredText + QStringLiteral("\n请填写：大单位")}) << box->objectName().toStdString();
+    }
+    EXPECT_GE(tried, 10);
 }
 
 TEST_F(ProductFormTest, ChangingGoodsUsedInBillsHidesTheUnitStep)

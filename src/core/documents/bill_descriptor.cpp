@@ -280,6 +280,8 @@ QList<BillDescriptor> build()
     transfer.prefix = QStringLiteral("DBd");
     transfer.masterTable = QStringLiteral("库存调拨主");
     transfer.lineTable = QStringLiteral("库存调拨子");
+    // Goods move between the company's own warehouses: no customer takes part.
+    transfer.partner = PartnerKind::None;
     transfer.partnerRequired = false;
     transfer.partnerMissingText.clear();
     transfer.defaultWarehouseKey.clear();

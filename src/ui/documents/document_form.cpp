@@ -32,6 +32,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
 namespace tavomi {
 
 using docs::Bill;
@@ -169,9 +173,6 @@ void DocumentForm::buildUi()
         // The account list is optional.
     }
 
-    for (QWidget *w : {static_cast<QWidget *>(m_orderNumber), static_cast<QWidget *>(m_invoice),
-                       static_cast<QWidget *>(m_summary), static_cast<QWidget *>(m_extra)})
-        w->installEventFilter(this);
     setTabOrder(m_partnerName, m_orderNumber);
     setTabOrder(m_orderNumber, m_invoice);
     setTabOrder(m_invoice, m_summary);
@@ -482,6 +483,11 @@ void DocumentForm::refuseShortage(int gridRow, const QString &message)
 
 void DocumentForm::partnerNotFound()
 {
+    // A bill that needs no partner goes on without one.
+    if (!m_d.partnerRequired && m_partnerName->text().trimmed().isEmpty()) {
+        enterFrom(m_partnerName);
+        return;
+    }
     Messages::info(QStringLiteral("没有此%1资料!").arg(PartnerList::source(m_d.partner).noun));
     m_partnerName->setFocus();
     m_partnerName->selectAll();
@@ -777,23 +783,73 @@ void DocumentForm::importPickedGoods()
 
 // ---------------------------------------------------------------- events
 
-bool DocumentForm::eventFilter(QObject *watched, QEvent *event)
+QList<QWidget *> DocumentForm::headerStops() const
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    // Enter walks the header fields and then into the grid.
-    if (enter && (watched == m_orderNumber || watched == m_invoice || watched == m_summary || watched == m_extra)) {
-        if (watched == m_extra) {
-            m_grid->setFocus();
-            m_lines->moveTo(std::max(0, m_grid->currentRow()), BillGrid::Code);
-        } else {
-            focusNextChild();
+    // The header's typing boxes in reading order: row by row, left to right, boxes laid out
+    // together in one cell (the partner name and its button) in their own order. Whatever a
+    // member puts into the header takes its place here.
+    QList<QWidget *> stops;
+    std::function<void(QLayoutItem *)> collect = [&](QLayoutItem *item) {
+        if (!item)
+            return;
+        if (QLayout *inner = item->layout()) {
+            for (int i = 0; i < inner->count(); ++i)
+                collect(inner->itemAt(i));
+            return;
         }
-        return true;
+        QWidget *w = item->widget();
+        if (!w || w->isHidden() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            return;
+        if (auto *edit = qobject_cast<QLineEdit *>(w); edit && !edit->isReadOnly())
+            stops << w;
+        else if (qobject_cast<QComboBox *>(w))
+            stops << w;
+    };
+    // Every item of the grid by its cell: a member may lay a box over a cell whose own box it hid.
+    QList<std::tuple<int, int, int>> cells;
+    for (int i = 0; i < m_header->count(); ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_header->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        cells.append({row, column, i});
     }
-    return QDialog::eventFilter(watched, event);
+    std::sort(cells.begin(), cells.end());
+    for (const auto &[row, column, index] : cells)
+        collect(m_header->itemAt(index));
+    return stops;
+}
+
+void DocumentForm::enterFrom(QWidget *field)
+{
+    const QList<QWidget *> stops = headerStops();
+    const qsizetype at = stops.indexOf(field);
+    if (at >= 0 && at + 1 < stops.size()) {
+        QWidget *next = stops.at(at + 1);
+        next->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(next))
+            edit->selectAll();
+        return;
+    }
+    // Past the last box: the lines.
+    m_grid->setFocus();
+    m_lines->moveTo(std::max(0, m_grid->currentRow()), BillGrid::Code);
+}
+
+void DocumentForm::keyPressEvent(QKeyEvent *event)
+{
+    // Enter walks the header's boxes and then into the grid. A box that takes Enter itself (the
+    // partner name with its list, a member's warehouse) never lets it come this far.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && isEditing()) {
+        QWidget *focus = focusWidget();
+        // An editable list box hands its keys to its line edit.
+        if (focus && qobject_cast<QComboBox *>(focus->parentWidget()) && qobject_cast<QLineEdit *>(focus))
+            focus = focus->parentWidget();
+        if (focus && headerStops().contains(focus)) {
+            enterFrom(focus);
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DocumentForm::resizeEvent(QResizeEvent *event)

@@ -161,11 +161,15 @@ protected:
     // Makes these bills the ones the navigation buttons walk and shows the first.
     void showBills(const QStringList &numbers);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Enter in a header box: on to the next box of the header, after the last into the grid.
+    void enterFrom(QWidget *field);
 
 private:
     void buildUi();
+    // The header's boxes that take typing, in the order Enter walks them.
+    QList<QWidget *> headerStops() const;
     void buildHeader(QBoxLayout *outer);
     void buildFooter(QBoxLayout *outer);
     void connectToolbar();

@@ -540,7 +540,9 @@ CashDeskDialog::CashDeskDialog(const SettlementForms &forms, QWidget *parent)
     m_partner = makeEdit(this, QStringLiteral("Edit4"));
     m_partner->setToolTip(QStringLiteral("输入名称或编码后回车"));
     m_partnerBox = new PartnerBox(m_partner, partnerSide(m_f), this);
-    m_handler = makeEdit(this, QStringLiteral("Edit3"), QStringLiteral("系统操作员"));
+    // The one at the desk handles the money unless another name is typed.
+    const QString user = LoginIdentity::current().userName.trimmed();
+    m_handler = makeEdit(this, QStringLiteral("Edit3"), user.isEmpty() ? QStringLiteral("系统操作员") : user);
     m_invoice = makeEdit(this, QStringLiteral("Edit9"), QStringLiteral("0001"));
     m_remark = makeEdit(this, QStringLiteral("Edit8"));
     m_method = new QComboBox(this);

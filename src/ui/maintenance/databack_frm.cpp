@@ -61,8 +61,8 @@ Tfrm_databack::Tfrm_databack(Mode mode, QWidget *parent)
     setWindowTitle(backingUp ? QStringLiteral("数据库备份") : QStringLiteral("数据库还原"));
 
     auto *pathLabel = new QLabel(backingUp ? QStringLiteral("数据备份目的路径") : QStringLiteral("数据还原路径"), this);
+    // The path is chosen with "浏览..." or typed.
     m_path = makeEdit(this, QStringLiteral("Edit1"));
-    m_path->setReadOnly(true);
     m_path->setMinimumWidth(380);
     pathLabel->setBuddy(m_path);
     auto *browseButton = makeButton(this, QStringLiteral("Button1"), QStringLiteral("浏览..."));
@@ -97,13 +97,14 @@ Tfrm_databack::Tfrm_databack(Mode mode, QWidget *parent)
     connect(browseButton, &QPushButton::clicked, this, &Tfrm_databack::browse);
     connect(m_run, &QPushButton::clicked, this, &Tfrm_databack::run);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setTabOrder(m_path, browseButton);
     setTabOrder(browseButton, m_run);
     setTabOrder(m_run, cancel);
     if (m_autoBox) {
         setTabOrder(cancel, m_autoWhen);
         setTabOrder(m_autoWhen, m_autoKeep);
     }
-    browseButton->setFocus();
+    m_path->setFocus();
 
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
@@ -274,11 +275,15 @@ void Tfrm_databack::backup()
         reject();
         return;
     }
-    const QString target = QDir::fromNativeSeparators(m_path->text().trimmed());
+    QString target = QDir::fromNativeSeparators(m_path->text().trimmed());
     if (target.isEmpty()) {
         Messages::error(QStringLiteral("请选择正确的备份路径!"));
         return;
     }
+    // A typed name gets the backup's suffix as a chosen one does (a folder is refused by the copy).
+    if (!QFileInfo(target).isDir())
+        target = maintenance::withSuffix(QFileInfo(target).absoluteFilePath(), m_copier->suffix());
+    m_path->setText(QDir::toNativeSeparators(target));
     copy(QStringLiteral("数据备份成功!"), QStringLiteral("数据备份失败!"),
          [&](const maintenance::CopyProgress &progress) { m_copier->backup(target, progress); });
 }
@@ -301,11 +306,12 @@ void Tfrm_databack::copy(const QString &done, const QString &failed, const std::
 
 void Tfrm_databack::restore()
 {
-    const QString file = QDir::fromNativeSeparators(m_path->text().trimmed());
+    QString file = QDir::fromNativeSeparators(m_path->text().trimmed());
     if (file.isEmpty()) {
         Messages::error(QStringLiteral("请选择正确的文件路径!"));
         return;
     }
+    file = QFileInfo(file).absoluteFilePath();
     if (!QFileInfo(file).isFile()) {
         Messages::info(QStringLiteral("数据库文件不存在！文件恢复失败!"));
         reject();

@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/session.h"
 #include "ui/common/form_helpers.h"
+#include "ui/common/save_key.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -32,6 +33,7 @@ Tfrm_Default::Tfrm_Default(QWidget *parent)
     buttons->addStretch();
     auto *save = new QPushButton(QStringLiteral("保  存"), this);
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
+    addSaveKey(save);
     auto *cancel = new QPushButton(QStringLiteral("放  弃"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(save);
@@ -86,6 +88,7 @@ Tfrm_reprot::Tfrm_reprot(QWidget *parent)
     buttons->addStretch();
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+    addSaveKey(ok);
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(ok);

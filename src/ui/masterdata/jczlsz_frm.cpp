@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/session.h"
 #include "ui/common/form_helpers.h"
+#include "ui/common/save_key.h"
 #include "ui/masterdata/workstation_defaults.h"
 
 #include <QCheckBox>
@@ -73,9 +74,13 @@ BasicListPage::BasicListPage(const BasicListDef &def, QWidget *parent)
         m_amount->setVisible(false);
         form->labelForField(m_amount)->setVisible(false);
     }
+    // Enter in the last box of the panel saves, as Ctrl+S does in any of them.
     connect(m_name, &QLineEdit::returnPressed, this, [this] { save(); });
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
     auto *panelButtons = new QHBoxLayout;
-    panelButtons->addWidget(button(QStringLiteral("保存"), [this] { save(); }));
+    QPushButton *saveButton = button(QStringLiteral("保存"), [this] { save(); });
+    addSaveKey(saveButton, this);
+    panelButtons->addWidget(saveButton);
     panelButtons->addWidget(button(QStringLiteral("取消"), [this] { cancel(); }));
     form->addRow(panelButtons);
     body->addWidget(m_panel);
@@ -238,6 +243,7 @@ DefaultsPage::DefaultsPage(QWidget *parent)
         if (apply())
             Messages::info(QStringLiteral("设置成功!"));
     });
+    addSaveKey(save, this);
     saveRow->addWidget(save);
     layout->addLayout(saveRow);
     layout->addStretch();

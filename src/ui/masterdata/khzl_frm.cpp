@@ -90,7 +90,9 @@ void Tfrm_khzl::removeCurrent()
     if (row < 0)
         return;
     TFrm_delete_cous d(TFrm_delete_cous::Panel::Delete, cell(row, QStringLiteral("编码")), cell(row, QStringLiteral("公司名")), this);
-    d.exec();
+    // A deleted customer leaves nothing of itself in the boxes.
+    if (d.exec() == QDialog::Accepted && d.customerBox()->isChecked())
+        clearBoxes();
     relist();
 }
 

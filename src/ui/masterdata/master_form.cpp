@@ -12,6 +12,7 @@
 #include "ui/common/data_grid.h"
 #include "ui/common/form_helpers.h"
 #include "ui/common/report_view.h"
+#include "ui/common/save_key.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,7 +78,7 @@ void MasterDataForm::buildUi()
     addButton(m_desc.exitText, QString(), QKeySequence(), [this] { reject(); });
     addButton(m_desc.newText, m_desc.newHint, QKeySequence(Qt::CTRL | Qt::Key_N), [this] { newRecord(); });
     addButton(m_desc.deleteText, m_desc.deleteHint, QKeySequence(Qt::CTRL | Qt::Key_D), [this] { removeCurrent(); });
-    addButton(m_desc.saveText, m_desc.saveHint, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(); });
+    addSaveKey(addButton(m_desc.saveText, m_desc.saveHint, QKeySequence(), [this] { save(); }));
     if (!m_desc.searchText.isEmpty())
         addButton(m_desc.searchText, m_desc.searchHint, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { startSearch(); });
     if (!m_desc.sortText.isEmpty())
@@ -281,6 +282,16 @@ void MasterDataForm::loadRow(int row)
     m_mode = Mode::Browse;
     for (int i = 0; i < m_desc.fields.size(); ++i)
         setText(m_desc.fields.at(i).column, cell(row, m_desc.fields.at(i).column).trimmed());
+}
+
+void MasterDataForm::clearBoxes()
+{
+    for (QWidget *w : m_boxes) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            c->setCurrentIndex(-1);
+    }
 }
 
 void MasterDataForm::newRecord()

@@ -153,6 +153,8 @@ protected:
     QPushButton *addToolButton(const QString &text, const QString &hint);
     // A double click on a grid row.
     virtual void rowActivated(int) {}
+    // Empties every box, leaving them open or locked as they are.
+    void clearBoxes();
 
 private:
     void buildUi();

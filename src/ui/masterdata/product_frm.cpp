@@ -11,6 +11,7 @@
 #include "masterdata/warehouse_service.h"
 #include "ui/app/form_registry.h"
 #include "ui/common/form_helpers.h"
+#include "ui/common/save_key.h"
 #include "ui/masterdata/splebei_new_frm.h"
 #include "ui/masterdata/tree_check_frm.h"
 
@@ -96,9 +97,8 @@ void TFrm_product::buildUi()
     bottom->addStretch();
     auto *saveButton = plainButton(QStringLiteral("保存"), this);
     saveButton->setObjectName(QStringLiteral("SBO1BC"));
-    saveButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveButton->setToolTip(QStringLiteral("保存 (Ctrl+S)"));
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    addSaveKey(saveButton);
     auto *exitButton = plainButton(QStringLiteral("退出"), this);
     connect(exitButton, &QPushButton::clicked, this, [this] { reject(); });
     bottom->addWidget(saveButton);
@@ -588,6 +588,7 @@ void TFrm_product::addCategory()
     } catch (const Error &e) {
         Messages::warning(e.message());
     }
+    emit categoriesChanged();
 }
 
 void TFrm_product::addUnit()
@@ -725,19 +726,19 @@ GoodsInput TFrm_product::input() const
     return in;
 }
 
-void TFrm_product::focusField(const QString &column)
+QWidget *TFrm_product::focusField(const QString &column)
 {
     if (column == kUnitsField) {
         m_pages->setCurrentIndex(0);
-        if (unitStepVisible()) {
-            m_steps->setCurrentIndex(1);
-            m_unit1->setFocus();
-        }
-        return;
+        if (!unitStepVisible())
+            return nullptr;
+        m_steps->setCurrentIndex(1);
+        m_unit1->setFocus();
+        return m_unit1;
     }
     QLineEdit *e = field(column);
     if (!e)
-        return;
+        return nullptr;
     if (m_levels.contains(e)) {
         m_pages->setCurrentIndex(1);
     } else {
@@ -746,6 +747,20 @@ void TFrm_product::focusField(const QString &column)
     }
     e->setFocus();
     e->selectAll();
+    return e;
+}
+
+QString TFrm_product::captionOf(const QWidget *box) const
+{
+    if (!box)
+        return QString();
+    for (const QLabel *label : findChildren<QLabel *>())
+        if (label->buddy() == box) {
+            QString caption = label->text();
+            caption.remove(QLatin1Char('*')).remove(QChar(0xFF1A)).remove(QLatin1Char(':'));
+            return caption.trimmed();
+        }
+    return QString();
 }
 
 void TFrm_product::save()
@@ -762,13 +777,19 @@ void TFrm_product::save()
         else
             validateGoodsChange(s, in);
     } catch (const FieldError &e) {
-        Messages::info(e.message());
         if (e.column() == kWarehouseField) {
+            Messages::info(e.message());
             FormRegistry::open(QStringLiteral("Tfrm_hwxx_info"), this);
             showWarehouse();
             return;
         }
-        focusField(e.column());
+        // The box to fix is shown first (on its own page), and a missing one is named.
+        QWidget *box = focusField(e.column());
+        QString text = e.message();
+        if (text == kGoodsRequiredText)
+            if (const QString caption = captionOf(box); !caption.isEmpty())
+                text += QStringLiteral("\n请填写：") + caption;
+        Messages::info(text);
         return;
     } catch (const Error &e) {
         Messages::warning(e.message());

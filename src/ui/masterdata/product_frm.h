@@ -59,6 +59,8 @@ public:
 
 signals:
     void goodsAdded(const QString &code);
+    // The category editor was open: categories may have been added, renamed or deleted.
+    void categoriesChanged();
 
 private:
     void buildUi();
@@ -70,7 +72,10 @@ private:
     void updateSummary();
     void updateUnitState();
     void checkBarcode();
-    void focusField(const QString &column);
+    // Shows the box that holds this column (on its page) and puts the cursor there; returns it.
+    QWidget *focusField(const QString &column);
+    // The caption of the label that names this box, without its star and colon.
+    QString captionOf(const QWidget *box) const;
     void moveOn(QLineEdit *from);
     void pickCategory();
     void addCategory();

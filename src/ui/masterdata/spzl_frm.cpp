@@ -237,6 +237,11 @@ void Tfrm_spzl::addGoods()
     }
     TFrm_product editor(this);
     const QString category = m_tree->currentIsRoot() ? QString() : m_tree->currentCode();
+    connect(&editor, &TFrm_product::categoriesChanged, this, [this, category] {
+        m_tree->reload();
+        if (!category.isEmpty())
+            m_tree->selectCode(category);
+    });
     editor.startAdd(category);
     editor.exec();
     listAll();
