@@ -16,6 +16,7 @@
 #include "ui/app/main_frm.h"
 #include "ui/app/user_login_frm.h"
 #include "ui/common/widget_messages.h"
+#include "ui/common/window_placement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -135,6 +136,8 @@ bool setUpApplication(QApplication &app)
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSize(10);
     app.setFont(font);
+
+    WindowPlacement::install();
 
     static QTranslator *qtTexts = nullptr;
     if (qtTexts)
