@@ -128,7 +128,7 @@ private:
 bool setUpApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Tavomi"));
-    app.setApplicationDisplayName(QStringLiteral("Tavomi"));
+    // No display name: the window system would append " — Tavomi" to every title and cut the short ones.
     app.setApplicationVersion(programVersion());
     // The desktop entry (tavomi.desktop) and the icon of every window.
     app.setDesktopFileName(QStringLiteral("tavomi"));
