@@ -1,5 +1,6 @@
 #include "documents_ui/form_fixture.h"
 
+#include "ui/documents/bill_forms.h"
 #include "ui/documents/bill_print.h"
 #include "ui/documents/input_modi_frm.h"
 #include "ui/documents/return_modi_frm.h"
@@ -203,6 +204,22 @@ TEST_F(ReceiptFormTest, SaveRefusalsWriteNothing)
     EXPECT_EQ(count(QStringLiteral("进货主")), 0);
     EXPECT_EQ(count(QStringLiteral("进货子")), 0);
     EXPECT_TRUE(f->isEditing());
+}
+
+// The key help names the bill the form makes.
+TEST_F(ReceiptFormTest, KeyHelpNamesTheFormsOwnBill)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Tfrm_input_modi", "进货单"}, {"Tfrm_sell", "销售单"}, {"Tfrm_kcdb", "调拨单"}, {"Tfrm_xsthgl_modi", "销售退货单"}};
+    for (const auto &[formName, bill] : cases) {
+        std::unique_ptr<DocumentForm> f(createDocumentForm(QString::fromLatin1(formName), nullptr));
+        f->show();
+        messages().answer(false); // not on to the guide
+        click(*f, "helpbutton");
+        ASSERT_FALSE(messages().asked.isEmpty()) << formName;
+        EXPECT_TRUE(messages().asked.last().startsWith(QStringLiteral("新增单据：点击［新增］按钮开始输入%1.\n").arg(QString::fromUtf8(bill))))
+            << formName << ": " << messages().asked.last().toStdString();
+    }
 }
 
 TEST_F(ReceiptFormTest, ToolbarFollowsEachEvent)
