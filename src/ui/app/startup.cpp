@@ -195,6 +195,27 @@ bool claimProgramFolder(SingleInstance &guard, bool quiet)
     return false;
 }
 
+void bringToFront(QWidget *mainWindow)
+{
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target && mainWindow && mainWindow->isVisible())
+        target = mainWindow;
+    if (!target)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+                target = w;
+    if (!target)
+        return;
+    if (mainWindow && mainWindow->isVisible() && mainWindow->isMinimized())
+        mainWindow->showNormal();
+    if (target->isMinimized())
+        target->showNormal();
+    target->raise();
+    target->activateWindow();
+    // Where the window system refuses to hand over the focus, the task bar entry asks for attention.
+    QApplication::alert(target);
+}
+
 int runApplication(int argc, char **argv)
 {
     int splashMs = -1;
@@ -233,12 +254,7 @@ int runApplication(int argc, char **argv)
     Session::setCurrent(&session);
 
     Tfrm_main window;
-    QObject::connect(&guard, &SingleInstance::raiseRequested, &window, [&window] {
-        if (window.isMinimized())
-            window.showNormal();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&guard, &SingleInstance::raiseRequested, &window, [&window] { bringToFront(&window); });
     // The welcome box, the login and the other start-up steps run before the window shows;
     // without a login (or after a cashier's POS session) the program ends here.
     int rc = 0;
