@@ -160,7 +160,7 @@ TEST_F(HelpTest, BillHelpKeepsItsKeysAndLeadsToTheChapter)
     messages().answer(false);
     helpButton->click();
     ASSERT_EQ(messages().asked.size(), 1);
-    EXPECT_TRUE(messages().asked.first().startsWith(QStringLiteral("新增单据：点击［新增］按钮开始输入销售单.\n删除行：清空表格中的［速记码］内容,点［保存］按钮后即可完成删除.\n"
+    EXPECT_TRUE(messages().asked.first().startsWith(QStringLiteral("新增单据：点击［新增］按钮开始输入进货单.\n删除行：清空表格中的［速记码］内容,点［保存］按钮后即可完成删除.\n"
                                                                    "增加行：键盘一直按回车(Enter)换行.\n查找单据：点［查找］按钮可以打开查询窗口.\n")));
     EXPECT_TRUE(opened.isEmpty());
 
