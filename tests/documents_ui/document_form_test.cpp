@@ -1,9 +1,15 @@
 #include "documents_ui/form_fixture.h"
 
+#include "ui/documents/bill_forms.h"
 #include "ui/documents/bill_print.h"
+#include "ui/common/report_view.h"
+#include "common/identity.h"
+#include "common/program_folder.h"
 #include "ui/documents/input_modi_frm.h"
 #include "ui/documents/return_modi_frm.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -246,6 +252,22 @@ TEST_F(ReceiptFormTest, SaveRefusalsWriteNothing)
     EXPECT_EQ(count(QStringLiteral("进货主")), 0);
     EXPECT_EQ(count(QStringLiteral("进货子")), 0);
     EXPECT_TRUE(f->isEditing());
+}
+
+// The key help names the bill the form makes.
+TEST_F(ReceiptFormTest, KeyHelpNamesTheFormsOwnBill)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Tfrm_input_modi", "进货单"}, {"Tfrm_sell", "销售单"}, {"Tfrm_kcdb", "调拨单"}, {"Tfrm_xsthgl_modi", "销售退货单"}};
+    for (const auto &[formName, bill] : cases) {
+        std::unique_ptr<DocumentForm> f(createDocumentForm(QString::fromLatin1(formName), nullptr));
+        f->show();
+        messages().answer(false); // not on to the guide
+        click(*f, "helpbutton");
+        ASSERT_FALSE(messages().asked.isEmpty()) << formName;
+        EXPECT_TRUE(messages().asked.last().startsWith(QStringLiteral("新增单据：点击［新增］按钮开始输入%1.\n").arg(QString::fromUtf8(bill))))
+            << formName << ": " << messages().asked.last().toStdString();
+    }
 }
 
 TEST_F(ReceiptFormTest, ToolbarFollowsEachEvent)
@@ -686,6 +708,31 @@ TEST_F(ReceiptFormTest, PrintDataIsTheBillWithItsSupplierInLineOrder)
     EXPECT_EQ(data.functions.value(QStringLiteral("getchm"))({}), QStringLiteral("供应商甲"));
     EXPECT_NE(data.set(QStringLiteral("company")), nullptr);
     EXPECT_FALSE(billPrintData(docs::bill(docs::BillKind::PurchaseReturn), number).set(QStringLiteral("lines"))->columns.contains(QStringLiteral("进率")));
+}
+
+// The printout's "审核：" names who audited the bill, and nobody while it stands unaudited.
+TEST_F(ReceiptFormTest, ThePrintoutNamesTheAuditor)
+{
+    const docs::BillDescriptor &d = docs::bill(docs::BillKind::PurchaseReceipt);
+    QDir().mkpath(ProgramFolder::filePath(QStringLiteral("zcfrf")));
+    QFile::copy(QStringLiteral(TAVOMI_SOURCE_DIR "/resources/") + d.printTemplate, ProgramFolder::filePath(d.printTemplate));
+    const auto auditLine = [&d](const QString &number) {
+        const QString html = renderReportHtml(d.printTemplate, billPrintData(d, number));
+        const qsizetype at = html.indexOf(QStringLiteral("审核："));
+        return at < 0 ? QStringLiteral("<none>") : html.mid(at, html.indexOf(QLatin1Char('<'), at) - at);
+    };
+    Clock::setFixed(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    const QString number = saveReceipt({{QStringLiteral("B01"), QStringLiteral("瓶"), 1, 2}});
+    EXPECT_EQ(auditLine(number), QStringLiteral("审核："));
+
+    LoginIdentity::current().userName = QStringLiteral("李审核");
+    docs::BillStore store(db(), docs::BillKind::PurchaseReceipt);
+    store.audit(number);
+    EXPECT_EQ(auditLine(number), QStringLiteral("审核：李审核"));
+    Clock::advanceSeconds(60);
+    store.unaudit(number);
+    EXPECT_EQ(auditLine(number), QStringLiteral("审核："));
+    Clock::reset();
 }
 
 TEST_F(ReceiptFormTest, ReturnFormIsTheSameFormOverItsOwnTables)

@@ -62,6 +62,26 @@ TEST_F(LookupFormTest, TheCurrentRowDecidesTheAuditButton)
     EXPECT_EQ(lines(*f)->item(0, 2)->text(), QStringLiteral("B02")); // lines in row order
 }
 
+// A purchase line shows its goods' shorthand code and unit, which the line itself does not keep.
+TEST_F(LookupFormTest, LinesShowTheGoodsCodeAndUnit)
+{
+    auto f = open<Tfrm_locate_modi_input>();
+    bills(*f)->setCurrentCell(rowOf(*f, audited), 0);
+    ASSERT_EQ(lines(*f)->rowCount(), 2);
+    const auto column = [&f](const QString &title) {
+        for (int c = 0; c < lines(*f)->columnCount(); ++c)
+            if (lines(*f)->horizontalHeaderItem(c) && lines(*f)->horizontalHeaderItem(c)->text() == title)
+                return c;
+        return -1;
+    };
+    const int code = column(QStringLiteral("条码")), unit = column(QStringLiteral("单位"));
+    ASSERT_GE(code, 0);
+    ASSERT_GE(unit, 0);
+    EXPECT_EQ(lines(*f)->item(0, code)->text(), QStringLiteral("QB"));
+    EXPECT_EQ(lines(*f)->item(0, unit)->text(), QStringLiteral("支*10"));
+    EXPECT_EQ(lines(*f)->item(1, unit)->text(), QStringLiteral("瓶*24"));
+}
+
 TEST_F(LookupFormTest, HandOverFollowsTheStoredFlag)
 {
     auto f = open<Tfrm_locate_modi_input>();

@@ -106,6 +106,19 @@ TEST_F(ConsistencyTest, EveryKindOfCorruptionIsFound)
     EXPECT_TRUE(checkConsistency(db()).ok());
 }
 
+// The tool's help speaks Chinese, Qt's own lines (usage, options, -h) too.
+TEST(ConsistencyTool, HelpIsInChinese)
+{
+    QProcess p;
+    p.start(QStringLiteral(TAVOMI_CHECK_EXE), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0);
+    for (const QString &english : {QStringLiteral("Usage"), QStringLiteral("Options"), QStringLiteral("Displays")})
+        EXPECT_FALSE(help.contains(english)) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("--database <FILE>"))) << help.toStdString();
+}
+
 // The tool reads a SQLite file, prints what it checked and every difference, and says by its exit
 // status whether the database is consistent (0), is not (1) or cannot be read (2).
 TEST_F(ConsistencyTest, ToolReportsByExitStatus)

@@ -28,6 +28,10 @@ CONTROL="$(dpkg-deb -f "$DEB" Package Depends Recommends)"
 for need in libqt6sql6-sqlite libqt6sql6-psql libqt6widgets6 libsodium23 libxlsxwriter4 fonts-noto-cjk qt6-translations-l10n; do
   grep -q "$need" <<<"$CONTROL" || fail "Depends lacks $need: $CONTROL"
 done
+RECOMMENDS="$(dpkg-deb -f "$DEB" Recommends)"
+for want in xdg-utils postgresql-client cups-client; do
+  grep -q "$want" <<<"$RECOMMENDS" || fail "Recommends lacks $want: $RECOMMENDS"
+done
 
 # What it unpacks.
 ROOT="$WORK/root"
@@ -35,9 +39,15 @@ dpkg -x "$DEB" "$ROOT"
 for f in usr/bin/tavomi usr/bin/tavomi-check usr/share/applications/tavomi.desktop \
          usr/share/icons/hicolor/48x48/apps/tavomi.png usr/share/icons/hicolor/256x256/apps/tavomi.png \
          usr/share/tavomi/zcfrf/printreport_input_modi_new_1.frf usr/share/tavomi/icons/tavomi-64.png \
-         usr/share/tavomi/docs/guide/README.md; do
+         usr/share/tavomi/docs/guide/README.md \
+         usr/share/doc/tavomi/copyright usr/share/doc/tavomi/changelog.Debian.gz; do
   [ -e "$ROOT/$f" ] || fail "the package lacks /$f"
 done
+DOC="$ROOT/usr/share/doc/tavomi"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$DOC/copyright" || fail "copyright: not in the machine-readable format"
+gzip -t "$DOC/changelog.Debian.gz" || fail "changelog.Debian.gz is not a gzip file"
+VERSION="$(dpkg-deb -f "$DEB" Version)"
+zcat "$DOC/changelog.Debian.gz" | head -n 1 | grep -q "^tavomi ($VERSION) " || fail "changelog does not begin with this version ($VERSION)"
 DESKTOP="$ROOT/usr/share/applications/tavomi.desktop"
 grep -q '^Categories=Office;Finance;' "$DESKTOP" || fail "desktop entry: category"
 grep -q '^Name\[zh_CN\]=' "$DESKTOP" || fail "desktop entry: Chinese name"

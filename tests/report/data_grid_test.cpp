@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScreen>
 #include <QTableView>
 
 using namespace tavomi;
@@ -48,6 +49,30 @@ TEST_F(DataGridTest, SortsByItsOwnColumnsAndTotalsTheWholeResult)
     grid.sortBy(QStringLiteral("1;drop table 商品"), Qt::AscendingOrder); // not a column: ignored
     EXPECT_EQ(grid.sortField(), QStringLiteral("进价"));
     EXPECT_EQ(count(QStringLiteral("商品")), 3);
+}
+
+// Columns take the width of their longest text when the first rows come (a long barcode under a
+// short title is not cut), but no more than a third of the screen; later results keep the widths.
+TEST_F(DataGridTest, ColumnsFitTheirFirstRows)
+{
+    const QString barcode = QStringLiteral("6901234567890123");
+    const QString note = QString(300, QLatin1Char('x'));
+    db().execute(QStringLiteral("update 商品 set 备注=? where 编码='B02'"), {barcode});
+    db().execute(QStringLiteral("update 商品 set 柜组=? where 编码='B03'"), {note});
+    DataGrid g;
+    g.setColumns({{QStringLiteral("编码"), QStringLiteral("编码")},
+                  {QStringLiteral("备注"), QStringLiteral("条码"), GridFormat::Text, true, false, 20},
+                  {QStringLiteral("柜组"), QStringLiteral("规格")}});
+    g.setQuery(QStringLiteral("select 编码,备注,柜组 from 商品 where 编码>?"), {QStringLiteral("B00")});
+    QTableView *view = g.view();
+    const QFontMetrics fm(view->font());
+    EXPECT_GT(view->columnWidth(1), fm.horizontalAdvance(barcode));
+    const int third = view->screen()->availableGeometry().width() / 3;
+    EXPECT_EQ(view->columnWidth(2), third);
+
+    view->setColumnWidth(1, 40); // the user's width
+    g.setQuery(QStringLiteral("select 编码,备注,柜组 from 商品 where 编码>?"), {QStringLiteral("B01")});
+    EXPECT_EQ(view->columnWidth(1), 40);
 }
 
 TEST_F(DataGridTest, ExportWritesEveryRowWithTitlesAndNumbers)

@@ -1,10 +1,15 @@
+#include "common/messages.h"
 #include "common/program_folder.h"
 #include "ui/common/paged_preview.h"
 #include "ui/common/paged_report.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -189,4 +194,44 @@ TEST_F(PagedReportTest, ThePageNumberIsSmallPrintOnEveryPage)
         EXPECT_GT(number->box.top(), row->box.bottom());
         EXPECT_LT(number->box.bottom(), paper.height() - 20); // inside the bottom margin of 12 mm
     }
+}
+
+namespace {
+// Notes whether a progress window is still there (on screen, or waiting to show itself after
+// its delay) while a message is up.
+class ProgressWatchingMessages : public ScopedScriptedMessages
+{
+public:
+    void show(MessageKind kind, const QString &caption, const QString &text) override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog *>(w))
+                progressLeft = true;
+        ScopedScriptedMessages::show(kind, caption, text);
+    }
+    bool progressLeft = false;
+};
+} // namespace
+
+// After 保存PDF the saving's progress window is gone while "PDF已保存" is up.
+TEST_F(PagedReportTest, SavingAPdfLeavesNoProgressWindowBehind)
+{
+    writeTemplate(QStringLiteral("banded.frf"), kBanded.arg(QString()));
+    int restarts = 0;
+    TemplatePagedReport report(QStringLiteral("zcfrf/banded.frf"), {}, QStringLiteral("lines"), countingRows(40, &restarts));
+    PagedPreview preview(report);
+    preview.show();
+    const QString pdf = QDir(m_dir.path()).filePath(QStringLiteral("saved.pdf"));
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&pdf] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->selectFile(pdf);
+            static_cast<QDialog *>(dialog)->accept();
+        }
+    });
+    chooser.start(20);
+    ProgressWatchingMessages messages;
+    preview.savePdf();
+    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("PDF已保存：") + pdf});
+    EXPECT_FALSE(messages.progressLeft);
 }

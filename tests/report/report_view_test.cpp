@@ -57,6 +57,7 @@ ReportData billData(int lines)
     d.functions.insert(QStringLiteral("getchm"), [](const QStringList &) { return QStringLiteral("供应商甲"); });
     d.functions.insert(QStringLiteral("gettxm"), [](const QStringList &) { return QString(); });
     d.functions.insert(QStringLiteral("getsjm"), [](const QStringList &) { return QString(); });
+    d.functions.insert(QStringLiteral("getshr"), [](const QStringList &) { return QStringLiteral("李审核"); });
     d.functions.insert(QStringLiteral("getghrq"), [](const QStringList &) { return QStringLiteral("三天内"); });
     return d;
 }

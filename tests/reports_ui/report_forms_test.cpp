@@ -15,6 +15,7 @@
 #include "spreadsheet/sheet_reader.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -251,6 +252,27 @@ TEST_F(ReportFormsTest, ChartFollowsTheGrid)
     EXPECT_EQ(byPerson.categories, (QStringList{QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("(空)")}));
     EXPECT_DOUBLE_EQ(byPerson.bars.at(0).at(0) + byPerson.bars.at(0).at(1) + byPerson.bars.at(0).at(2),
                      people->grid()->total(QStringLiteral("金额")));
+}
+
+// The chart's labels show a goods name with its size whole; only longer names are cut.
+TEST(ReportChartLabels, NamesWithTheirSizeReadWhole)
+{
+    ReportChart chart;
+    ChartData data;
+    data.title = QStringLiteral("商品毛利与毛利率");
+    data.categories = {QStringLiteral("农夫山泉 550ml"), QStringLiteral("康师傅冰红茶 500ml"),
+                       QStringLiteral("特级精选东北五常有机稻花香大米 10kg")};
+    data.barNames = {QStringLiteral("毛利")};
+    data.bars = {{100, 90, 80}};
+    chart.setData(data);
+    QBarCategoryAxis *axis = nullptr;
+    for (QAbstractAxis *a : chart.view()->chart()->axes(Qt::Horizontal))
+        if (auto *categories = qobject_cast<QBarCategoryAxis *>(a))
+            axis = categories;
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->categories().mid(0, 2), data.categories.mid(0, 2));
+    EXPECT_TRUE(axis->categories().at(2).endsWith(QStringLiteral("…")));
+    EXPECT_LE(axis->categories().at(2).size(), 14);
 }
 
 // A title click sorts the analysis's rows where they are kept (an index, the footer unchanged);

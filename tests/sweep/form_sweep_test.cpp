@@ -9,8 +9,15 @@
 #include "form_sweeper.h"
 
 #include "common/program_folder.h"
+#include "ui/app/about_dialog.h"
 #include "ui/app/form_registry.h"
+#include "ui/app/guide_viewer.h"
+#include "ui/app/user_login_frm.h"
 #include "ui/app/menu_table.h"
+#include "ui/app/startup.h"
+
+#include <QApplication>
+#include <QScreen>
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +31,18 @@ namespace {
 
 constexpr int kShards = 4;
 
+// The window's frame lies inside the available area of its screen.
+void expectFits(const QString &form, const QWidget *window)
+{
+    const QRect room = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (!room.contains(frame))
+        ADD_FAILURE() << form.toStdString() << ": " << window->metaObject()->className() << " \""
+                      << window->windowTitle().toStdString() << "\" is " << frame.width() << "x" << frame.height()
+                      << " at " << frame.x() << "," << frame.y() << ", the screen's room " << room.width() << "x"
+                      << room.height();
+}
+
 // Forms that only ever open from another form, which hands them what they need: the partner
 // pickers fill the caller's code and name boxes (their callers are swept).
 const QStringList kOpenedByOtherForms = {QStringLiteral("Tfrm_check_khzl"), QStringLiteral("Tfrm_gyshz_check")};
@@ -34,6 +53,9 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        // The program's font and window placement.
+        setUpApplication(*qApp);
+        ASSERT_EQ(QApplication::primaryScreen()->size(), QSize(1366, 768)) << "run through ctest: the screen is set there";
         // The shipped templates, copied into the program folder as at start-up.
         const QDir target(ProgramFolder::filePath(QStringLiteral("zcfrf")));
         QDir().mkpath(target.path());
@@ -76,8 +98,22 @@ TEST_P(FormSweepTest, EveryFormOpensAndEveryViewWorks)
                               << m.text.toStdString() << "\"";
             messages().clear();
         };
+        sweeper.onWindow = [&form](QWidget *window) { expectFits(form, window); };
         EXPECT_TRUE(sweeper.sweep(name, arguments)) << "never showed";
         sweeper.afterStep(QStringLiteral("close"));
+    }
+}
+
+// The windows that are not registered forms: the guide, the about box and the login.
+TEST_F(FormSweepTest, TheProgramsOwnWindowsFit)
+{
+    GuideViewer guide(QStringLiteral(TAVOMI_SOURCE_DIR "/docs/guide"));
+    AboutDialog about;
+    TFrmUserLogin login;
+    for (QWidget *window : std::initializer_list<QWidget *>{&guide, &about, &login}) {
+        window->show();
+        expectFits(QString::fromLatin1(window->metaObject()->className()), window);
+        window->hide();
     }
 }
 

@@ -61,6 +61,8 @@ bool FormSweeper::sweep(const QString &formName, const QStringList &arguments)
         m_shown = true;
         poll.stop();
         m_form = top;
+        if (onWindow)
+            onWindow(top);
         useForm(top);
         if (alive())
             closeWidget(m_form);
@@ -83,6 +85,8 @@ void FormSweeper::closeWhatIsOnTop()
     QWidget *top = QApplication::activeModalWidget();
     if (!top || top == m_form.data())
         return;
+    if (onWindow)
+        onWindow(top);
     closedOnTop << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(top->metaObject()->className()), top->windowTitle());
     closeWidget(top);
 }

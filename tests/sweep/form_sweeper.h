@@ -18,6 +18,8 @@ class FormSweeper
 public:
     // Called after each step; the test checks the recorder there.
     std::function<void(const QString &step)> afterStep;
+    // Called with the form once it shows and with each window that opens on top, before it closes.
+    std::function<void(QWidget *window)> onWindow;
 
     // False when the form never showed.
     bool sweep(const QString &formName, const QStringList &arguments = {});

@@ -38,6 +38,7 @@ QList<BillDescriptor> build()
     d.money = MoneyStep::Payable;
     d.orderMasterTable = QStringLiteral("采购订单主");
     d.updatesCostPrice = true;
+    d.billNoun = QStringLiteral("进货单");
     d.logNoun = QStringLiteral("进货单据");
     d.auditConfirmText = defaultConfirm;
     d.closeQuestion = QStringLiteral("您现正在录入商品进货单,要退出吗？");
@@ -74,6 +75,7 @@ QList<BillDescriptor> build()
     order.money = MoneyStep::None;
     order.orderMasterTable.clear();
     order.updatesCostPrice = false;
+    order.billNoun = QStringLiteral("采购订单");
     order.logNoun = QStringLiteral("采购订单单据");
     order.auditConfirmText = QStringLiteral("此订单还没有完成,您确实要强制审核单据吗？");
     order.unauditConfirmText = QStringLiteral("此订单已经完成业务,您真的要反审单据吗？");
@@ -103,6 +105,7 @@ QList<BillDescriptor> build()
     ret.money = MoneyStep::NegativePayable;
     ret.orderMasterTable.clear();
     ret.updatesCostPrice = false;
+    ret.billNoun = QStringLiteral("采购退货单");
     ret.logNoun = QStringLiteral("采购退货单据");
     ret.auditConfirmText = QStringLiteral("审核单据后不能再修改数据,您确实要审核单据吗？");
     ret.closeQuestion = QStringLiteral("您现正在录入采购退货单,要退出吗？");
@@ -137,6 +140,7 @@ QList<BillDescriptor> build()
     oin.money = MoneyStep::None;
     oin.orderMasterTable.clear();
     oin.updatesCostPrice = false;
+    oin.billNoun = QStringLiteral("其它入库单");
     oin.logNoun = QStringLiteral("其它入库单据");
     oin.unauditConfirmText = QStringLiteral("真的要反审单据吗？");
     oin.closeQuestion = QStringLiteral("您现正在录入其它入库单,要退出吗？");
@@ -180,6 +184,7 @@ QList<BillDescriptor> build()
     sell.money = MoneyStep::Receivable;
     sell.orderMasterTable = QStringLiteral("客户订单主");
     sell.updatesCostPrice = false;
+    sell.billNoun = QStringLiteral("销售单");
     sell.logNoun = QStringLiteral("销售单据");
     sell.auditConfirmText = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？？");
     sell.closeQuestion = QStringLiteral("您现正在开销售单,要退出吗？");
@@ -212,6 +217,7 @@ QList<BillDescriptor> build()
     oout.defaultWarehouseKey = QStringLiteral("其它出库");
     oout.money = MoneyStep::None;
     oout.orderMasterTable.clear();
+    oout.billNoun = QStringLiteral("其它出库单");
     oout.logNoun = QStringLiteral("其它出库单据");
     oout.auditConfirmText = QStringLiteral("单据审核后不能修改,您确实要审核单据吗？");
     oout.unauditConfirmText = QStringLiteral("真的要反审单据吗？");
@@ -247,6 +253,7 @@ QList<BillDescriptor> build()
     take.amount = AmountKind::CostAmount;
     take.totalsFollow = false;
     take.money = MoneyStep::None;
+    take.billNoun = QStringLiteral("盘点单");
     take.logNoun = QStringLiteral("盘点单据");
     take.auditConfirmText = QStringLiteral("单据审核后将更新电脑账面库存,您确实要审核单据吗？");
     take.unauditConfirmText = QStringLiteral("真的要反审单据吗？");
@@ -290,6 +297,7 @@ QList<BillDescriptor> build()
     transfer.totalsFollow = false;
     transfer.money = MoneyStep::None;
     transfer.orderMasterTable.clear();
+    transfer.billNoun = QStringLiteral("调拨单");
     transfer.logNoun = QStringLiteral("库存调拨单据");
     transfer.auditConfirmText = QStringLiteral("单据审核后不能修改,您确实要审核单据吗？");
     transfer.unauditConfirmText = QStringLiteral("真的要反审单据吗？");
@@ -329,6 +337,7 @@ QList<BillDescriptor> build()
     lend.totalsFollow = false;
     lend.money = MoneyStep::None;
     lend.orderMasterTable.clear();
+    lend.billNoun = QStringLiteral("借出归还单");
     lend.logNoun = QStringLiteral("借出归还单据");
     lend.auditConfirmText = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？？");
     lend.unauditConfirmText = QStringLiteral("真的要反审单据吗？)");
@@ -386,6 +395,7 @@ QList<BillDescriptor> build()
     corder.posting = Posting::None;
     corder.money = MoneyStep::None;
     corder.orderMasterTable.clear();
+    corder.billNoun = QStringLiteral("客户订单");
     corder.logNoun = QStringLiteral("销售订单单据");
     corder.auditConfirmText = QStringLiteral("此订单还没有完成,你要强制审核吗？？");
     corder.auditDoneText = QStringLiteral("审核成功！");
@@ -422,6 +432,7 @@ QList<BillDescriptor> build()
     sret.summaryForced = QStringLiteral("良品入库");
     sret.money = MoneyStep::NegativeReceivable;
     sret.orderMasterTable.clear();
+    sret.billNoun = QStringLiteral("销售退货单");
     sret.logNoun = QStringLiteral("客户退货单据");
     sret.auditConfirmText.clear(); // a return is audited without a question
     sret.closeQuestion = QStringLiteral("您现正在录入客户退货单,要退出吗？");
@@ -455,6 +466,7 @@ QList<BillDescriptor> build()
     pos.money = MoneyStep::SettledReceivable;
     pos.settlesOnSave = true;
     pos.orderMasterTable.clear();
+    pos.billNoun = QStringLiteral("销售单");
     pos.logNoun = QStringLiteral("销售单据"); // a POS sale is logged as the sales bill it is
     pos.closeQuestion.clear();
     pos.summaryDefault = QStringLiteral("销售");

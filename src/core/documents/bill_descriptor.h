@@ -55,6 +55,7 @@ struct BillDescriptor
     MoneyStep money;
     QString orderMasterTable;   // the order an audited bill closes (采购订单主 / 客户订单主)
     bool updatesCostPrice;      // saving sets 商品.进价 to the line's base price
+    QString billNoun;           // 进货单: the key help's "开始输入进货单."
     QString logNoun;            // 进货单据: "新增进货单据,单据号为:" …
     QString auditConfirmText;
     QString unauditConfirmText; // empty: the question that names the receivable or payable it removes

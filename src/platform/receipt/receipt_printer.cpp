@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QStringEncoder>
 
@@ -151,12 +152,17 @@ QString writeDevice(const QString &path, const QByteArray &job, int)
 }
 #endif
 
+const QString kLpMissingText = QStringLiteral("找不到 lp 程序，请安装 CUPS 客户端工具(cups-client)!");
+
 QString sendToQueue(const QString &queue, const QByteArray &job)
 {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    if (program.isEmpty())
+        return kLpMissingText;
     QProcess lp;
-    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw")});
+    lp.start(program, {QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw")});
     if (!lp.waitForStarted(3000))
-        return QStringLiteral("无法运行 lp 命令(请先安装 CUPS 打印系统)");
+        return kLpMissingText;
     lp.write(job);
     lp.closeWriteChannel();
     if (!lp.waitForFinished(kCupsTimeoutMs)) {

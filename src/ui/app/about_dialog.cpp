@@ -5,7 +5,12 @@
 #include "common/session.h"
 #include "ui/app/help.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,7 +92,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     buttons->addWidget(folder);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
-    connect(folder, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramFolder::path())); });
+    connect(folder, &QPushButton::clicked, this, &AboutDialog::openProgramFolder);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     ok->setFocus();
 }
@@ -95,6 +100,72 @@ AboutDialog::AboutDialog(QWidget *parent)
 QString AboutDialog::text() const
 {
     return m_text->text();
+}
+
+namespace {
+
+// A folder opens only where the desktop names a program for folders; xdg-open itself starts
+// without one and ends quietly.
+bool openInFileManager(const QString &folder)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return false;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+    if (!query.waitForFinished(3000) || query.exitCode() != 0 || query.readAllStandardOutput().trimmed().isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+AboutDialog::FolderOpener &folderOpener()
+{
+    static AboutDialog::FolderOpener opener = openInFileManager;
+    return opener;
+}
+
+} // namespace
+
+void AboutDialog::setFolderOpener(FolderOpener opener)
+{
+    folderOpener() = opener ? std::move(opener) : FolderOpener(openInFileManager);
+}
+
+void AboutDialog::openProgramFolder()
+{
+    const QString folder = QDir::toNativeSeparators(ProgramFolder::path());
+    if (!folderOpener()(folder))
+        showFolderPath(folder);
+}
+
+void AboutDialog::showFolderPath(const QString &folder)
+{
+    auto *box = new QDialog(this);
+    box->setObjectName(QStringLiteral("folderPathBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("程序文件夹"));
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(new QLabel(QStringLiteral("本机没有可以打开文件夹的文件管理器。程序文件夹在："), box));
+    auto *path = new QLineEdit(folder, box);
+    path->setObjectName(QStringLiteral("folderPath"));
+    path->setReadOnly(true);
+    path->setMinimumWidth(path->fontMetrics().horizontalAdvance(folder) + 24);
+    layout->addWidget(path);
+    auto *buttons = new QHBoxLayout;
+    auto *copy = new QPushButton(QStringLiteral("复制"), box);
+    copy->setObjectName(QStringLiteral("copyFolderPath"));
+    auto *close = new QPushButton(QStringLiteral("关闭"), box);
+    close->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(copy);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(copy, &QPushButton::clicked, box, [folder, copy] {
+        QGuiApplication::clipboard()->setText(folder);
+        copy->setText(QStringLiteral("已复制"));
+    });
+    connect(close, &QPushButton::clicked, box, &QDialog::accept);
+    box->open();
 }
 
 } // namespace tavomi

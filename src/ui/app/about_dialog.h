@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <functional>
+
 class QLabel;
 
 namespace tavomi {
@@ -26,7 +28,16 @@ public:
     // The lines shown, for checks.
     QString text() const;
 
+    // "打开程序文件夹": the folder in the desktop's file manager; without one, a box with the
+    // folder's path and a button that copies it.
+    void openProgramFolder();
+    // How a folder is opened; false when nothing can show it. Replaced by tests.
+    using FolderOpener = std::function<bool(const QString &folder)>;
+    static void setFolderOpener(FolderOpener opener);
+
 private:
+    void showFolderPath(const QString &folder);
+
     QLabel *m_text = nullptr;
 };
 

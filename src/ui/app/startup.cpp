@@ -16,6 +16,7 @@
 #include "ui/app/main_frm.h"
 #include "ui/app/user_login_frm.h"
 #include "ui/common/widget_messages.h"
+#include "ui/common/window_placement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -127,7 +128,7 @@ private:
 bool setUpApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Tavomi"));
-    app.setApplicationDisplayName(QStringLiteral("Tavomi"));
+    // No display name: the window system would append " — Tavomi" to every title and cut the short ones.
     app.setApplicationVersion(programVersion());
     // The desktop entry (tavomi.desktop) and the icon of every window.
     app.setDesktopFileName(QStringLiteral("tavomi"));
@@ -135,6 +136,8 @@ bool setUpApplication(QApplication &app)
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSize(10);
     app.setFont(font);
+
+    WindowPlacement::install();
 
     static QTranslator *qtTexts = nullptr;
     if (qtTexts)
@@ -192,6 +195,27 @@ bool claimProgramFolder(SingleInstance &guard, bool quiet)
     return false;
 }
 
+void bringToFront(QWidget *mainWindow)
+{
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target && mainWindow && mainWindow->isVisible())
+        target = mainWindow;
+    if (!target)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+                target = w;
+    if (!target)
+        return;
+    if (mainWindow && mainWindow->isVisible() && mainWindow->isMinimized())
+        mainWindow->showNormal();
+    if (target->isMinimized())
+        target->showNormal();
+    target->raise();
+    target->activateWindow();
+    // Where the window system refuses to hand over the focus, the task bar entry asks for attention.
+    QApplication::alert(target);
+}
+
 int runApplication(int argc, char **argv)
 {
     int splashMs = -1;
@@ -230,12 +254,7 @@ int runApplication(int argc, char **argv)
     Session::setCurrent(&session);
 
     Tfrm_main window;
-    QObject::connect(&guard, &SingleInstance::raiseRequested, &window, [&window] {
-        if (window.isMinimized())
-            window.showNormal();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&guard, &SingleInstance::raiseRequested, &window, [&window] { bringToFront(&window); });
     // The welcome box, the login and the other start-up steps run before the window shows;
     // without a login (or after a cashier's POS session) the program ends here.
     int rc = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QWidget;
 
 namespace tavomi {
 
@@ -23,6 +24,11 @@ class SingleInstance;
 // running copy of the same folder is asked to raise its window and the warning says that this
 // one ends (quiet: on stderr instead of a box).
 bool claimProgramFolder(SingleInstance &guard, bool quiet = false);
+
+// What a second start of the same folder does to the running copy: the window in use comes to
+// the front, restored when minimized: a form or box open over the main window, the main window,
+// or before it shows (welcome, login) the box on screen.
+void bringToFront(QWidget *mainWindow);
 
 // The program: single instance, session, main window, message loop.
 int runApplication(int argc, char **argv);

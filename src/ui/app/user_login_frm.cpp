@@ -194,8 +194,13 @@ void TFrmUserLogin::fillLists()
     } catch (const Error &) {
         // An unreadable list leaves the box to be typed into.
     }
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
+    // A new company has its one user (the hint names it): picked already.
+    if (ComboBox1->count() == 1) {
+        ComboBox1->setCurrentIndex(0);
+    } else {
+        ComboBox1->setCurrentIndex(-1);
+        ComboBox1->setEditText(QString());
+    }
     ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
     try {
         for (const sales::Site &site : sales::listSites(Session::current()))

@@ -12,12 +12,44 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
+#include <QStyle>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace tavomi {
+
+namespace {
+
+const char *const kSizedToRows = "tavomiSizedToRows";
+// The rows a column's width is measured over: the first screenful and more, not the whole result.
+constexpr int kRowsMeasured = 200;
+
+} // namespace
+
+void fitColumnsToContents(QTableView *view, int rows)
+{
+    QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    QScreen *screen = view->screen();
+    // No column wider than a third of the screen: a long note stays readable in its tooltip.
+    const int widest = screen ? screen->availableGeometry().width() / 3 : 600;
+    const QFontMetrics text(view->font());
+    const QFontMetrics title(view->horizontalHeader()->font());
+    const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
+    const int measured = std::min(rows, model->rowCount());
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (view->isColumnHidden(c))
+            continue;
+        int width = title.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + padding + 8;
+        for (int r = 0; r < measured; ++r)
+            width = std::max(width, text.horizontalAdvance(model->index(r, c).data().toString()) + padding);
+        view->setColumnWidth(c, std::min(std::max(width, view->columnWidth(c)), widest));
+    }
+}
 
 namespace {
 std::function<QString(const QString &)> g_chooser;
@@ -317,6 +349,7 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_columns = columns;
     m_model->setColumns(columns);
+    m_view->setProperty(kSizedToRows, false);
 }
 
 void DataGrid::setColumnVisible(const QString &field, bool visible)
@@ -422,11 +455,18 @@ void DataGrid::refresh()
 
 void DataGrid::applyColumnLayout()
 {
-    for (int i = 0; i < m_columns.size(); ++i) {
+    for (int i = 0; i < m_columns.size(); ++i)
         m_view->setColumnHidden(i, !m_columns.at(i).visible);
+    // Until the first rows come the titles and the given widths set the widths; the first rows
+    // then widen each column to its longest text, once: later results (a refresh, another
+    // filter) keep the widths, and a column the user narrows stays narrow.
+    if (m_view->property(kSizedToRows).toBool())
+        return;
+    for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns.at(i).width > 0)
             m_view->setColumnWidth(i, m_columns.at(i).width);
-    }
+    fitColumnsToContents(m_view, kRowsMeasured);
+    m_view->setProperty(kSizedToRows, m_model->rowCount() > 0);
 }
 
 void DataGrid::clear()

@@ -208,6 +208,10 @@ QString formatGridValue(const QVariant &value, GridFormat format);
 // text (codes, names, dates) as it is.
 spreadsheet::SheetColumn sheetColumn(const QString &title, GridFormat format);
 
+// Widens each shown column of the view to its title and the longest text of its first rows,
+// never beyond a third of the screen.
+void fitColumnsToContents(QTableView *view, int rows);
+
 // A model that fetches its rows as the view scrolls fetches the rest of them when a command of
 // this workstation could not otherwise write (see PendingReads), for as long as it lives.
 void fetchRestBeforeWrites(QSqlQueryModel *model);

@@ -163,10 +163,15 @@ void PagedPreview::savePdf()
         return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    QProgressDialog progress(QStringLiteral("正在保存……"), QStringLiteral("停止"), 0, 0, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    if (m_report.writePdf(file, nullptr, progressOf(progress)))
+    bool written = false;
+    {
+        // Gone before the message: left standing it would show itself after its delay.
+        QProgressDialog progress(QStringLiteral("正在保存……"), QStringLiteral("停止"), 0, 0, this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(300);
+        written = m_report.writePdf(file, nullptr, progressOf(progress));
+    }
+    if (written)
         Messages::info(QStringLiteral("PDF已保存：") + file);
     else
         Messages::warning(QStringLiteral("无法写入文件 %1").arg(file));

@@ -66,6 +66,17 @@ report::ReportData billPrintData(const docs::BillDescriptor &d, const QString &n
         data.values.insert(function, value);
         data.functions.insert(function, [value](const QStringList &) { return value; });
     }
+    // getshr(): who audited the bill, from the last audit or un-audit in the operation log;
+    // empty while the bill stands unaudited.
+    const QString audited = docs::logText(d, QStringLiteral("审核"), number);
+    QSqlQuery log = s.run(QStringLiteral("select 操作员,操作内容 from 日志 where 操作内容 in (?,?) order by 日期 desc,时间 desc limit 1"),
+                          {audited, docs::logText(d, QStringLiteral("反审核"), number)});
+    QString auditor;
+    if (log.next() && log.value(1).toString() == audited)
+        auditor = log.value(0).toString().trimmed();
+    log.finish();
+    data.values.insert(QStringLiteral("getshr"), auditor);
+    data.functions.insert(QStringLiteral("getshr"), [auditor](const QStringList &) { return auditor; });
     // gettxm(品名): the goods' 备注 (its barcode text), empty when there is none.
     data.functions.insert(QStringLiteral("gettxm"), [](const QStringList &args) {
         if (args.isEmpty() || !Session::hasCurrent())

@@ -737,7 +737,7 @@ void DocumentForm::discardBill()
 void DocumentForm::showHelp()
 {
     // The key help, then the way on to this bill's chapter of the guide.
-    const QString keys = QStringLiteral("新增单据：点击［新增］按钮开始输入销售单.\n")
+    const QString keys = QStringLiteral("新增单据：点击［新增］按钮开始输入%1.\n").arg(m_d.billNoun)
         + QStringLiteral("删除行：清空表格中的［速记码］内容,点［保存］按钮后即可完成删除.\n")
         + QStringLiteral("增加行：键盘一直按回车(Enter)换行.\n") + QStringLiteral("查找单据：点［查找］按钮可以打开查询窗口.\n");
     if (Messages::question(QStringLiteral("帮助"), keys + QStringLiteral("\n要打开使用说明，查看这种单据的详细说明吗？")))

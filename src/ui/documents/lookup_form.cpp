@@ -460,9 +460,18 @@ void BillLookupForm::showLines(const QString &number)
         return;
     }
     try {
-        QSqlQuery q = Session::current().run(QStringLiteral("select %1 from %2 where 单号=? order by cast(序号 as integer)")
-                                                 .arg(m_l.lineColumns.join(QLatin1Char(',')), m_d.lineTable),
-                                             {number});
+        // Purchase lines keep no shorthand code or unit of their own: those come from the goods.
+        QStringList select;
+        for (const QString &c : m_l.lineColumns) {
+            if (c == QStringLiteral("条码") || c == QStringLiteral("单位"))
+                select << QStringLiteral("coalesce(nullif(trim(l.%1),''),g.%1,'') as %1").arg(c);
+            else
+                select << QStringLiteral("l.") + c;
+        }
+        QSqlQuery q = Session::current().run(
+            QStringLiteral("select %1 from %2 l left join 商品 g on g.编码=l.编码 where l.单号=? order by cast(l.序号 as integer)")
+                .arg(select.join(QLatin1Char(',')), m_d.lineTable),
+            {number});
         fillBillList(m_lines, m_l.lineColumns, q, m_l.titles, m_l.hiddenLineColumns);
     } catch (const Error &e) {
         m_lines->setRowCount(0);

@@ -26,10 +26,12 @@ namespace tavomi {
 
 namespace {
 
-// Long names are cut so that twenty labels fit under the bars.
+// A goods name with its size ("康师傅冰红茶 500ml") reads whole under its bar; only names longer
+// than that are cut, so that twenty labels still fit.
+constexpr int kLabelChars = 14;
 QString shortLabel(const QString &text)
 {
-    return text.size() > 8 ? text.left(7) + QStringLiteral("…") : text;
+    return text.size() > kLabelChars ? text.left(kLabelChars - 1) + QStringLiteral("…") : text;
 }
 
 // The chart laid out on a page of the given area (landscape), as an image to draw there.

@@ -10,6 +10,8 @@
 #include "ui/masterdata/spzl_frm.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -158,7 +160,7 @@ TEST_F(HelpTest, BillHelpKeepsItsKeysAndLeadsToTheChapter)
     messages().answer(false);
     helpButton->click();
     ASSERT_EQ(messages().asked.size(), 1);
-    EXPECT_TRUE(messages().asked.first().startsWith(QStringLiteral("新增单据：点击［新增］按钮开始输入销售单.\n删除行：清空表格中的［速记码］内容,点［保存］按钮后即可完成删除.\n"
+    EXPECT_TRUE(messages().asked.first().startsWith(QStringLiteral("新增单据：点击［新增］按钮开始输入进货单.\n删除行：清空表格中的［速记码］内容,点［保存］按钮后即可完成删除.\n"
                                                                    "增加行：键盘一直按回车(Enter)换行.\n查找单据：点［查找］按钮可以打开查询窗口.\n")));
     EXPECT_TRUE(opened.isEmpty());
 
@@ -224,4 +226,31 @@ TEST(AboutText, DescribesTheDatabaseInUse)
     odbc.driver = QStringLiteral("QODBC");
     odbc.dsn = QStringLiteral("账套");
     EXPECT_EQ(describeDatabase(odbc), QStringLiteral("ODBC 数据源 账套"));
+}
+
+// Without a file manager "打开程序文件夹" shows the folder's path, and its button copies it.
+TEST_F(HelpTest, TheProgramFolderWithoutAFileManagerShowsItsPath)
+{
+    QString openedFolder;
+    bool canOpen = true;
+    AboutDialog::setFolderOpener([&](const QString &folder) {
+        openedFolder = folder;
+        return canOpen;
+    });
+    AboutDialog about;
+    about.show();
+    const QString folder = QDir::toNativeSeparators(ProgramFolder::path());
+    QTest::mouseClick(about.findChild<QPushButton *>(QStringLiteral("openFolder")), Qt::LeftButton);
+    EXPECT_EQ(openedFolder, folder);
+    EXPECT_EQ(about.findChild<QDialog *>(QStringLiteral("folderPathBox")), nullptr);
+
+    canOpen = false;
+    QTest::mouseClick(about.findChild<QPushButton *>(QStringLiteral("openFolder")), Qt::LeftButton);
+    auto *box = about.findChild<QDialog *>(QStringLiteral("folderPathBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->findChild<QLineEdit *>(QStringLiteral("folderPath"))->text(), folder);
+    QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("copyFolderPath")), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), folder);
+    AboutDialog::setFolderOpener(nullptr);
 }

@@ -59,6 +59,20 @@ TEST_F(LoginTest, LoginPaths)
     }
 }
 
+// A new company's one user, the one the hint names, is picked already; with more the box is empty.
+TEST_F(LoginTest, TheOnlyUserIsPickedAlready)
+{
+    {
+        TFrmUserLogin login;
+        ASSERT_EQ(login.ComboBox1->count(), 1);
+        EXPECT_EQ(login.ComboBox1->currentText(), kAdminWorkNumber);
+        EXPECT_TRUE(login.attemptLogin());
+    }
+    addUser(QStringLiteral("0002"), QStringLiteral("张三"));
+    TFrmUserLogin login;
+    EXPECT_EQ(login.ComboBox1->currentText(), QString());
+}
+
 TEST_F(LoginTest, SuccessfulLoginFillsTheIdentityAndWritesTheLogRow)
 {
     addWarehouse(QStringLiteral("一号库"));

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace tavomi;
 
@@ -49,4 +51,27 @@ TEST(StartupTest, TheSameProgramFolderTwiceIsRefusedWithAMessage)
     EXPECT_EQ(messages.shown.first().kind, MessageKind::Warning);
     EXPECT_EQ(messages.shown.first().text, kAlreadyRunningText);
     EXPECT_TRUE(raised.wait(2000) || raised.count() > 0);
+}
+
+// A second start brings forward what the user works in: the minimized main window, or the form
+// open over it.
+TEST(StartupTest, ASecondStartBringsTheWindowInUseForward)
+{
+    QWidget main;
+    main.show();
+    main.showMinimized();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    bringToFront(&main);
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    QDialog form(&main);
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    form.showMinimized();
+    bringToFront(&main);
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
 }
