@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tavomi {
@@ -75,8 +76,9 @@ Tfrm_sjqy::Tfrm_sjqy(QWidget *parent)
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(m_path, 1);
     fileRow->addWidget(m_browse);
-    // Each choice's fields sit indented under its button, the file apart from the server's.
-    const int indent = m_server->sizeHint().height() + 4;
+    // Each choice's fields line up with its button's text, the file apart from the server's.
+    const int indent = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, m_server)
+        + style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, m_server);
     form->setContentsMargins(indent, 0, 0, 0);
     fileRow->setContentsMargins(indent, 0, 0, 0);
     auto *whereLayout = new QVBoxLayout(where);
