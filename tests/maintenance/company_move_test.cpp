@@ -392,6 +392,61 @@ TEST_F(CompanyMoveTest, CommandLineMovesAndSwitches)
     auto copy = openOn(sqliteFile(target));
     expectSameCompany(db(), *copy);
 }
+
+// The process killed part way (the power cut, the window closed by force): no cleanup runs, and
+// what it left is never taken for a company. A server keeps the tables copied so far with the
+// marker, and is refused; a new file was never written under its own name, and the next start
+// removes the temporary one.
+TEST_F(CompanyMoveTest, KilledMoveLeavesNothingUsable)
+{
+    // Enough log rows that the kill lands while they are copied, well before the end.
+    db().execute(QStringLiteral("insert into 日志(日期,时间,操作电脑名,操作员,操作内容,性质,工号) "
+                                "with recursive n(i) as (select 1 union all select i+1 from n where i<400000) "
+                                "select '2026-03-01','08:00:00','前台','系统管理员','登录'||i,'登录','0001' from n"));
+    const QString home = file(QStringLiteral("home"));
+    QDir().mkpath(home);
+    database().settings().saveTo(QDir(home).filePath(QStringLiteral("connection.ini")));
+    for (const Kind &kind : targetKinds()) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<PgTarget> server;
+        const QString dir = file(QStringLiteral("killed_%1").arg(QLatin1String(kind.name)));
+        QDir().mkpath(dir);
+        ConnectionSettings target = sqliteFile(QDir(dir).filePath(QStringLiteral("REZE.db")));
+        QString targetText = target.sqliteFile;
+        if (kind.postgres) {
+            server = std::make_unique<PgTarget>();
+            target = server->settings();
+            targetText = qEnvironmentVariable("TAVOMI_TEST_PG") + QStringLiteral(";options=-csearch_path=") + server->schema();
+        }
+        // The tool needs the company to itself, as another workstation would.
+        db().close();
+        QProcess p;
+        p.setReadChannel(QProcess::StandardError); // where the steps are told
+        p.start(QStringLiteral(TAVOMI_CHECK_EXE), {QStringLiteral("--home"), home, QStringLiteral("--copy-to"), targetText});
+        QByteArray said;
+        while (!said.contains("正在复制 日志") && p.waitForReadyRead(60000))
+            said += p.readAllStandardError();
+        ASSERT_TRUE(said.contains("正在复制 日志")) << said.toStdString();
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "the move ended before it was killed";
+        db().open(database().settings());
+
+        if (kind.postgres) {
+            EXPECT_EQ(maintenance::inspectTarget(db(), target), TargetState::Incomplete);
+            auto there = openOn(target);
+            EXPECT_TRUE(there->hasTable(QStringLiteral("商品")));
+            EXPECT_THROW(maintenance::refuseIncompleteMove(*there), Error);
+            EXPECT_THROW(schema::ensure(*there), Error);
+        } else {
+            EXPECT_FALSE(QFile::exists(target.sqliteFile));
+            EXPECT_EQ(maintenance::inspectTarget(db(), target), TargetState::Empty);
+            EXPECT_FALSE(QDir(dir).entryList({QStringLiteral("*.moving.tmp")}, QDir::Files).isEmpty());
+            EXPECT_GT(maintenance::removeStaleCopyFiles(dir), 0);
+            EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
+}
 #endif
 
 } // namespace

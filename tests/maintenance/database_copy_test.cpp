@@ -273,9 +273,10 @@ TEST_F(DatabaseCopyTest, RefusesAFileWithOnlyTheTableNames)
     EXPECT_EQ(company(), QStringLiteral("备份时的公司"));
 }
 
-// A restore killed part way leaves its temporary copy; the next start removes it, but never the
-// one a running copy is still writing, nor other files.
-TEST_F(DatabaseCopyTest, StaleRestoreCopiesAreRemoved)
+// A restore or a move into a new file killed part way leaves its temporary copy (a move's with its
+// journal); the next start removes them, but never what a running copy is still writing, nor
+// other files.
+TEST_F(DatabaseCopyTest, StaleRestoreAndMoveCopiesAreRemoved)
 {
     auto touch = [this](const QString &name) {
         QFile f(QDir(folder()).filePath(name));
@@ -288,14 +289,19 @@ TEST_F(DatabaseCopyTest, StaleRestoreCopiesAreRemoved)
     const QString running = touch(QStringLiteral("REZE.db.before-restore.Ef56Gh.tmp"));
     const QString kept = touch(QStringLiteral("REZE.db.before-restore"));
     const QString other = touch(QStringLiteral("备份.db.Ij78Kl.tmp"));
+    const QStringList staleMove{touch(QStringLiteral("新账.db.Mn90Op.moving.tmp")), touch(QStringLiteral("新账.db.Mn90Op.moving.tmp-wal")),
+                                touch(QStringLiteral("新账.db.Mn90Op.moving.tmp-shm"))};
+    const QStringList runningMove{touch(QStringLiteral("新账.db.Qr12St.moving.tmp")), touch(QStringLiteral("新账.db.Qr12St.moving.tmp-wal"))};
+    const QString moved = touch(QStringLiteral("新账.db"));
     QLockFile writer(running + QStringLiteral(".lock"));
     ASSERT_TRUE(writer.tryLock(0));
-    EXPECT_EQ(removeStaleRestoreFiles(folder()), 2);
-    EXPECT_FALSE(QFileInfo::exists(stale));
-    EXPECT_FALSE(QFileInfo::exists(staleServer));
-    EXPECT_TRUE(QFileInfo::exists(running));
-    EXPECT_TRUE(QFileInfo::exists(kept));
-    EXPECT_TRUE(QFileInfo::exists(other));
+    QLockFile mover(runningMove.first() + QStringLiteral(".lock"));
+    ASSERT_TRUE(mover.tryLock(0));
+    EXPECT_EQ(removeStaleCopyFiles(folder()), 5);
+    for (const QString &gone : QStringList{stale, staleServer} + staleMove)
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    for (const QString &still : QStringList{running, kept, other, moved} + runningMove)
+        EXPECT_TRUE(QFileInfo::exists(still)) << still.toStdString();
 }
 
 // Backups and the kept copy are files the user saved: their mode follows the umask.

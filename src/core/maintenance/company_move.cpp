@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -776,11 +777,16 @@ public:
     {
         if (m_settings.isSqlite()) {
             const QFileInfo info(m_settings.sqliteFile);
+            // What an earlier move that was killed left beside the file goes first.
+            removeStaleCopyFiles(info.absolutePath());
             QTemporaryFile file(QDir(info.absolutePath()).filePath(info.fileName() + QStringLiteral(".XXXXXX.moving.tmp")));
             if (!file.open())
                 throw Error(QStringLiteral("文件夹 %1 不能写入!").arg(QDir::toNativeSeparators(info.absolutePath())));
             file.setAutoRemove(false);
             m_temporary = file.fileName();
+            // Held while the file is written, so that a start meanwhile leaves it alone.
+            m_writing = std::make_unique<QLockFile>(writerLockName(m_temporary));
+            m_writing->tryLock(0);
             file.close();
             ConnectionSettings s = m_settings;
             s.sqliteFile = m_temporary;
@@ -878,6 +884,7 @@ public:
             QFile::remove(file);
             if (!QFile::rename(m_temporary, file))
                 throw Error(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(file)));
+            m_writing.reset();
         }
         m_finished = true;
     }
@@ -890,6 +897,7 @@ public:
             m_session.close();
             for (const char *part : {"", "-wal", "-shm", "-journal"})
                 QFile::remove(m_temporary + QLatin1String(part));
+            m_writing.reset();
             return;
         }
         try {
@@ -924,6 +932,7 @@ private:
     Session m_session;
     QString m_schema;
     QString m_temporary;
+    std::unique_ptr<QLockFile> m_writing;
     QStringList m_warehouses;
     TargetState m_state = TargetState::Empty;
     bool m_made = false;

@@ -48,13 +48,6 @@ bool sameFile(const QString &a, const QString &b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-// The lock a copy holds while its temporary file is written: a later start tells a file that a
-// running copy still writes from one that a killed copy left.
-QString writerLockName(const QString &temporary)
-{
-    return temporary + QStringLiteral(".lock");
-}
-
 // The user's umask, read without changing it where the system tells it.
 mode_t userUmask()
 {
@@ -95,13 +88,27 @@ void checkBackupShape(const BackupShape &shape)
                                    "还原后将无法登录,不能还原!"));
 }
 
-int removeStaleRestoreFiles(const QString &folder)
+QString writerLockName(const QString &temporary)
+{
+    return temporary + QStringLiteral(".lock");
+}
+
+int removeStaleCopyFiles(const QString &folder)
 {
     int removed = 0;
-    QDirIterator it(folder, {QStringLiteral("*.before-restore*.tmp")}, QDir::Files | QDir::Hidden);
+    // A moved SQLite file is written with its journal beside it; each part goes with the file.
+    const QStringList journals{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    QStringList patterns{QStringLiteral("*.before-restore*.tmp"), QStringLiteral("*.moving.tmp")};
+    for (const QString &journal : journals)
+        patterns << QStringLiteral("*.moving.tmp") + journal;
+    QDirIterator it(folder, patterns, QDir::Files | QDir::Hidden);
     while (it.hasNext()) {
         const QString file = it.next();
-        QLockFile lock(writerLockName(file));
+        QString written = file;
+        for (const QString &journal : journals)
+            if (written.endsWith(journal))
+                written.chop(journal.size());
+        QLockFile lock(writerLockName(written));
         // Only a writer that is gone makes its lock stale, however long a copy takes.
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0))

@@ -32,10 +32,14 @@ QStringList systemTables();
 // nobody could log in afterwards.
 void checkBackupShape(const BackupShape &shape);
 
-// Removes what a restore ended part way (the program killed, the power cut) left in the folder:
-// its temporary copies "*.before-restore*.tmp" that no running program is still writing.
-// Returns how many went.
-int removeStaleRestoreFiles(const QString &folder);
+// The lock a copy holds while its temporary file is written: a later start tells a file that a
+// running copy still writes from one that a killed copy left.
+QString writerLockName(const QString &temporary);
+
+// Removes what a restore or a move into a new SQLite file ended part way (the program killed, the
+// power cut) left in the folder: the temporary copies "*.before-restore*.tmp" and "*.moving.tmp"
+// (with its journal files) that no running program is still writing. Returns how many files went.
+int removeStaleCopyFiles(const QString &folder);
 
 // Gives a finished file the permissions of a file the user saves: read-write for whom the user's
 // umask lets, not only for the owner (temporary files are made private).

@@ -301,6 +301,7 @@ QList<Shot> guideShots()
         {S("backup"), S("Tfrm_databack"), {S("backup")}, {}, typeInto(S("Edit1"), S("/media/chen/U盘/Tavomi备份/REZE-20260315.db"))},
         {S("restore"), S("Tfrm_databack"), {S("restore")}, {}, typeInto(S("Edit1"), S("/media/chen/U盘/Tavomi备份/REZE-20260315.db"))},
         {S("initialization"), S("Tfrm_syscsh")},
+        {S("move"), S("Tfrm_sjqy")},
         // Last: the guide window, showing the pictures above.
         {S("guide"), S(), {}, [] {
              auto v = std::make_unique<GuideViewer>(help::guideDir());

@@ -177,9 +177,9 @@ void openDatabase(Session &session)
 {
     session.open(ConnectionSettings::load());
     schema::ensure(session);
-    // What a restore killed part way left where it keeps the replaced database (copies of it,
-    // often large): beside the database file, or in the data folder for a server database.
-    maintenance::removeStaleRestoreFiles(session.isSqlite() ? QFileInfo(session.settings().sqliteFile).absolutePath()
+    // What a restore or a move killed part way left (copies of a database, often large): beside
+    // the database file, or in the data folder for a server database.
+    maintenance::removeStaleCopyFiles(session.isSqlite() ? QFileInfo(session.settings().sqliteFile).absolutePath()
                                                             : ProgramFolder::dataDir());
 }
 

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tavomi {
@@ -75,25 +76,32 @@ Tfrm_sjqy::Tfrm_sjqy(QWidget *parent)
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(m_path, 1);
     fileRow->addWidget(m_browse);
+    // Each choice's fields line up with its button's text, the file apart from the server's.
+    const int indent = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, m_server)
+        + style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, m_server);
+    form->setContentsMargins(indent, 0, 0, 0);
+    fileRow->setContentsMargins(indent, 0, 0, 0);
     auto *whereLayout = new QVBoxLayout(where);
     whereLayout->addWidget(m_server);
     whereLayout->addLayout(form);
+    whereLayout->addSpacing(8);
     whereLayout->addWidget(m_file);
     whereLayout->addLayout(fileRow);
 
-    auto *note = new QLabel(QStringLiteral("目标必须是空的(没有账套)。复制完成后，两边逐表核对行数与校验和，并核对目标的账目；"
-                                           "一致后才询问是否改用新的数据库。原来的数据库保持不变。"),
+    auto *note = new QLabel(QStringLiteral("复制完成后，两边逐表核对行数与校验和，并核对目标的账目，一致后才询问是否改用新的数据库。"
+                                           "原来的数据库保持不变。目标里已经有账套时，会先询问是否删除它。"),
                             this);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: #b00000"));
     m_result = new QPlainTextEdit(this);
     m_result->setObjectName(QStringLiteral("Memo1"));
     m_result->setReadOnly(true);
     m_result->setMinimumHeight(120);
+    m_result->setPlaceholderText(QStringLiteral("迁移完成后，这里列出核对的结果。"));
 
     auto *test = makeButton(this, QStringLiteral("Button2"), QStringLiteral("测试连接"));
     m_run = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("开始迁移"));
     auto *close = makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("取  消"));
+    m_run->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(test);
     buttons->addStretch(1);
