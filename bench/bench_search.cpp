@@ -145,11 +145,11 @@ void BM_ReceivableCustomerBox(benchmark::State &state)
     QVariantList values;
     for (auto _ : state) {
         filtered(sql, values);
-        rows = bench::openGrid(c.session, QStringLiteral("*"), sql, values, QStringLiteral("处理单据 asc"), sums);
+        rows = bench::openGrid(c.session, QStringLiteral("*"), sql, values, QStringLiteral("处理单据 asc"), sums, d.itemCode);
         state.PauseTiming();
         QElapsedTimer t;
         t.start();
-        bench::openGrid(c.session, QStringLiteral("*"), floorSql, floorValues, QStringLiteral("处理单据 asc"), sums);
+        bench::openGrid(c.session, QStringLiteral("*"), floorSql, floorValues, QStringLiteral("处理单据 asc"), sums, d.itemCode);
         floorMs += double(t.nsecsElapsed()) / 1e6;
         state.ResumeTiming();
     }

@@ -100,7 +100,8 @@ void BM_StockQueryFirstScreen(benchmark::State &state)
     for (auto _ : state) {
         const StockSql q = stockQuery(c.session, o);
         benchmark::DoNotOptimize(bench::openGrid(c.session, QStringLiteral("编码,备注,品名,单位,数量,加权价,金额,进价,批价,售价,公司名"), q.sql,
-                                          q.values, QStringLiteral("品名 asc"), QStringLiteral(",sum(数量),sum(金额)")));
+                                          q.values, QStringLiteral("品名 asc"), QStringLiteral(",sum(数量),sum(金额)"),
+                                                 QStringLiteral("编码")));
         state.PauseTiming();
         QElapsedTimer f;
         f.start();

@@ -316,12 +316,20 @@ ScratchCompany::~ScratchCompany()
 }
 
 int openGrid(Session &session, const QString &fields, const QString &sql, const QVariantList &values, const QString &order,
-             const QString &sums)
+             const QString &sums, const QString &key)
 {
-    QSqlQuery q = session.run(QStringLiteral("select %1 from (%2) g order by %3").arg(fields, sql, order), values);
     int rows = 0;
-    while (rows < kGridFirstPage && q.next())
-        ++rows;
+    if (key.isEmpty()) {
+        QSqlQuery q = session.run(QStringLiteral("select %1 from (%2) g order by %3").arg(fields, sql, order), values);
+        while (rows < kGridFirstPage && q.next())
+            ++rows;
+    } else {
+        QVariantList page = values;
+        page << kGridFirstPage << 0;
+        QSqlQuery q = session.run(QStringLiteral("select %1 from (%2) g order by %3,%4 limit ? offset ?").arg(fields, sql, order, key), page);
+        while (q.next())
+            ++rows;
+    }
     QSqlQuery t = session.run(QStringLiteral("select count(*)%1 from (%2) g").arg(sums, sql), values);
     t.next(); // the totals are computed as the row is read
     return rows;

@@ -93,10 +93,11 @@ void resetPeakMemory();
 
 // What a list grid does when it opens: its rows in the grid's order, of which the first page is
 // read (kGridFirstPage, what the grid fetches at once), and the footer's count and totals over the
-// whole result (sums: ",sum(a),sum(b)" or empty). Returns the rows read.
+// whole result (sums: ",sum(a),sum(b)" or empty). Returns the rows read. With a row key the grid
+// orders by it after the sort and reads only its first page (limit and offset), to its end.
 inline constexpr int kGridFirstPage = 256;
 int openGrid(Session &session, const QString &fields, const QString &sql, const QVariantList &values, const QString &order,
-             const QString &sums);
+             const QString &sums, const QString &key = QString());
 
 // A throw-away SQLite company in a temporary folder, for the benchmarks that build their own
 // data: goods, warehouses and optionally customers, without bills.

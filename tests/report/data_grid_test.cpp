@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
+#include <QSqlQuery>
 #include <QTableView>
 
 using namespace tavomi;
@@ -199,4 +201,51 @@ TEST_F(DataGridTest, KeptResultsArriveInTheirOrderPageByPage)
     EXPECT_EQ(units.value(0, QStringLiteral("编号")).toString(), QStringLiteral("4101"));
     units.clear();
     EXPECT_EQ(units.model()->rowCount(), 0);
+}
+
+// A list with a row key reads a page at a time on every engine, with or without a title-click
+// sort: scrolled to its end it holds the rows of the whole statement read at once, in the same
+// order, each once, even where many rows tie on the sort column (and some have no value in it).
+TEST_F(DataGridTest, KeyedListsReadByPagesAsTheWholeResultReadsAtOnce)
+{
+    db().begin();
+    for (int i = 0; i < 1100; ++i)
+        db().execute(QStringLiteral("insert into 单位(编号,单位名) values(?,?)"),
+                     {QStringLiteral("K%1").arg((i * 7919) % 1100, 4, 10, QLatin1Char('0')),
+                      i % 50 == 0 ? QVariant() : QVariant(QStringLiteral("n%1").arg(i % 3))});
+    db().commit();
+    DataGrid units;
+    units.setColumns({{QStringLiteral("单位名"), QStringLiteral("单位名")}, {QStringLiteral("编号"), QStringLiteral("编号")}});
+    units.setRowKey(QStringLiteral("编号"));
+    units.setQuery(QStringLiteral("select 编号,单位名 from 单位 where 编号 like ?"), {QStringLiteral("K%")});
+
+    const struct
+    {
+        const char *sort;
+        Qt::SortOrder order;
+    } cases[] = {{"", Qt::AscendingOrder}, {"单位名", Qt::AscendingOrder}, {"单位名", Qt::DescendingOrder}, {"编号", Qt::DescendingOrder}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sort);
+        if (*c.sort)
+            units.sortBy(QString::fromUtf8(c.sort), c.order);
+        ASSERT_TRUE(units.model()->paged());
+        EXPECT_EQ(units.totalRows(), 1100);
+        EXPECT_LT(units.model()->rowCount(), 1100);
+        while (units.model()->canFetchMore())
+            units.model()->fetchMore();
+        QStringList whole;
+        for (QSqlQuery q = db().run(units.orderedQuery(), units.queryValues()); q.next();)
+            whole << q.value(1).toString();
+        QStringList paged;
+        for (int i = 0; i < units.model()->rowCount(); ++i)
+            paged << units.value(i, QStringLiteral("编号")).toString();
+        ASSERT_EQ(paged, whole);
+        EXPECT_EQ(QSet<QString>(paged.begin(), paged.end()).size(), 1100);
+    }
+    // The order itself: the sort column, then the key.
+    EXPECT_EQ(units.value(0, QStringLiteral("编号")).toString(), QStringLiteral("K1099"));
+    units.sortBy(QStringLiteral("单位名"), Qt::AscendingOrder);
+    const int n1 = test::usingPostgres() ? 0 : 22; // the rows without a name come first on SQLite, last on PostgreSQL
+    EXPECT_EQ(units.value(n1, QStringLiteral("单位名")).toString(), QStringLiteral("n0"));
+    EXPECT_LT(units.value(n1, QStringLiteral("编号")).toString(), units.value(n1 + 1, QStringLiteral("编号")).toString());
 }

@@ -40,7 +40,9 @@ QString loadWeightedPrices(Session &session)
         session.execute(QStringLiteral("create temporary table %1(品名 varchar(600) primary key,加权价 %2)%3")
                             .arg(table, session.isPostgres() ? QStringLiteral("numeric") : QStringLiteral("REAL"),
                                  session.isSqlite() ? QStringLiteral(" without rowid") : QString()));
-    session.execute(QStringLiteral("delete from %1").arg(table));
+    // PostgreSQL keeps deleted rows until a vacuum, which never comes to a temporary table: each
+    // refill would leave another 100,000 dead rows for the next statements to step over.
+    session.execute(QStringLiteral("%1 %2").arg(session.isPostgres() ? QStringLiteral("truncate") : QStringLiteral("delete from"), table));
     session.execute(QStringLiteral("insert into %1(品名,加权价) select 品名,加权价 from %2 w where 品名 is not null")
                         .arg(table, weightedPriceTable()));
     return table;

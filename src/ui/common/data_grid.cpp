@@ -392,9 +392,25 @@ QString DataGrid::orderedSql() const
     for (const GridColumn &c : m_columns)
         fields << c.field;
     QString sql = QStringLiteral("select %1 from (%2) g").arg(fields.join(QLatin1Char(',')), m_sql);
+    QStringList order;
     if (!m_sortField.isEmpty())
-        sql += QStringLiteral(" order by %1 %2").arg(m_sortField, m_sortOrder == Qt::AscendingOrder ? QStringLiteral("asc") : QStringLiteral("desc"));
+        order << QStringLiteral("%1 %2").arg(m_sortField, m_sortOrder == Qt::AscendingOrder ? QStringLiteral("asc") : QStringLiteral("desc"));
+    const QString key = usableKey();
+    if (!key.isEmpty() && key != m_sortField)
+        order << key;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" order by ") + order.join(QLatin1Char(','));
     return sql;
+}
+
+QString DataGrid::usableKey() const
+{
+    if (m_rowKey.isEmpty())
+        return QString();
+    for (const GridColumn &c : m_columns)
+        if (c.field == m_rowKey)
+            return m_rowKey;
+    return QString();
 }
 
 void DataGrid::refresh()
@@ -417,9 +433,11 @@ void DataGrid::refresh()
     if (m_sql.isEmpty() || m_columns.isEmpty())
         return;
     Session &s = Session::current();
-    // PostgreSQL sends a result whole: a long one is read a page at a time where its order holds
-    // from one statement to the next (a title-click sort may order ties either way).
-    if (s.isPostgres() && m_order == RowOrder::Repeatable && m_sortField.isEmpty()) {
+    // A page at a time where the order holds from one statement to the next: with a row key on
+    // every engine (the engine stops at the page instead of sorting every row first); a kept
+    // result on PostgreSQL, which otherwise sends a result whole (a title-click sort may order
+    // its ties either way).
+    if (!usableKey().isEmpty() || (s.isPostgres() && m_order == RowOrder::Repeatable && m_sortField.isEmpty())) {
         m_model->showPages(orderedSql(), m_values);
     } else {
         QSqlQuery q(s.database());

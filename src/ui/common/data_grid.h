@@ -142,6 +142,12 @@ public:
     // A select whose result carries the columns' fields; values are bound by position. A
     // statement of repeatable order is read a page at a time where the server would send it whole.
     void setQuery(const QString &sql, const QVariantList &values = {}, RowOrder order = RowOrder::Unknown);
+    // A column of the grid that no two rows of its statements share (a record's code). With one,
+    // the rows are ordered by the title-click sort and then by it, an order that holds from one
+    // statement to the next, and read a page at a time on every engine: the first screen comes
+    // without the rest of the result being sorted or sent.
+    void setRowKey(const QString &field) { m_rowKey = field; }
+    QString rowKey() const { return m_rowKey; }
     // Rows kept in memory instead of a statement (same columns, sort and footer).
     void setSource(std::shared_ptr<const GridSource> source);
     // Runs the query again (same filters and sort).
@@ -177,6 +183,8 @@ Q_SIGNALS:
 
 private:
     QString orderedSql() const;
+    // The row key when it is one of the grid's columns; empty otherwise.
+    QString usableKey() const;
     void updateFooter();
     void applyColumnLayout();
 
@@ -185,6 +193,7 @@ private:
     QVariantList m_values;
     std::shared_ptr<const GridSource> m_source;
     RowOrder m_order = RowOrder::Unknown;
+    QString m_rowKey;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_footerLabel = QStringLiteral("合计：");

@@ -206,6 +206,7 @@ ItemListForm::ItemListForm(const SettlementForms &forms, QWidget *parent)
             return kYellowRow;
         return sign < 0 ? kNegativeRow : RowColors();
     });
+    m_grid->setRowKey(d.itemCode);
     m_grid->sortBy(QStringLiteral("处理单据"), Qt::AscendingOrder);
 
     auto *close = makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("退出管理"));

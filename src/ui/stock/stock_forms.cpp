@@ -166,6 +166,7 @@ StockListForm::StockListForm(const QString &warehouse, QWidget *parent)
                         {QStringLiteral("批价"), QStringLiteral("批价"), GridFormat::Amount},
                         {QStringLiteral("售价"), QStringLiteral("售价"), GridFormat::Amount},
                         {QStringLiteral("公司名"), QStringLiteral("供应商"), GridFormat::Text, true, false, 160}});
+    m_grid->setRowKey(QStringLiteral("编码"));
     m_grid->sortBy(QStringLiteral("品名"), Qt::AscendingOrder);
 
     auto *close = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("退出管理"));
