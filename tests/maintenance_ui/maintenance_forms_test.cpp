@@ -398,8 +398,9 @@ TEST_F(MaintenanceFormsTest, MoveWindowAsksBeforeReplacingAndSwitches)
     EXPECT_EQ(ConnectionSettings::load().sqliteFile, target);
     EXPECT_EQ(db().settings().sqliteFile, target);
     EXPECT_EQ(count(QStringLiteral("商品"), QStringLiteral("编码='G1'")), 1);
-    if (before.isSqlite())
+    if (before.isSqlite()) {
         EXPECT_TRUE(QFile::exists(before.sqliteFile));
+    }
 }
 
 } // namespace

@@ -87,7 +87,8 @@ struct TablePlan
 
 // The count and an order-independent checksum of a table's rows: the sum of one hash per row, of
 // its fields in the form both engines agree on (numbers as exact decimals to the column's
-// decimals, whole numbers as integers, text as its bytes).class TableSum
+// decimals, whole numbers as integers, text as its bytes).
+class TableSum
 {
 public:
     explicit TableSum(const QList<Kind> &kinds)

@@ -248,6 +248,13 @@ void Tfrm_printer_set::fillQueues()
     // The CUPS queues of this machine, when lpstat answers quickly; a name may be typed as well.
     QProcess lpstat;
     lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-e")});
+    if (!lpstat.waitForStarted(1500)) {
+        // Without the CUPS client tools there is no list: the box says so, a name may still be typed.
+        if (m_queue->isEditable())
+            m_queue->lineEdit()->setPlaceholderText(QStringLiteral("找不到 lpstat，请安装 cups-client，或直接输入打印队列名"));
+        m_queue->setToolTip(QStringLiteral("找不到 lpstat 程序，请安装 CUPS 客户端工具(cups-client)!"));
+        return;
+    }
     if (!lpstat.waitForFinished(1500)) {
         lpstat.kill();
         lpstat.waitForFinished(500);
