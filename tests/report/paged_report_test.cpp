@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QFile>
@@ -224,8 +225,11 @@ TEST_F(PagedReportTest, SavingAPdfLeavesNoProgressWindowBehind)
     const QString pdf = QDir(m_dir.path()).filePath(QStringLiteral("saved.pdf"));
     QTimer chooser;
     QObject::connect(&chooser, &QTimer::timeout, [&pdf] {
+        // The path typed into the name box, as a user does: selectFile() of a file not there yet
+        // is taken or not depending on the folder the dialog remembered from an earlier run.
         if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            dialog->selectFile(pdf);
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(pdf);
             static_cast<QDialog *>(dialog)->accept();
         }
     });
