@@ -7,6 +7,9 @@
 #include "support/test_db.h"
 
 #include <QRandomGenerator>
+
+#include <charconv>
+#include <cmath>
 #include <QSet>
 
 using namespace tavomi;
@@ -83,6 +86,48 @@ TEST(ExactDecimal, ParsesRoundsAndPrints)
     EXPECT_EQ(Exact::fromDouble(0.1 + 0.2).toText(), QStringLiteral("0.3"));
     EXPECT_EQ(Exact::fromDouble(59892977.388).toText(), QStringLiteral("59892977.388"));
     EXPECT_EQ(Exact::fromDouble(1e13).toText(), QStringLiteral("10000000000000"));
+}
+
+// The quick ways (a double without its text, a quotient in 64 bits) give what the text and the
+// wide division give, over prices of many decimals, halves at the tenth decimal and signs.
+TEST(ExactDecimal, QuickPathsAgreeWithTheExactOnes)
+{
+    auto viaText = [](double v) {
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        Exact e;
+        Exact::parse(std::string_view(text, std::size_t(end - text)), e);
+        return e;
+    };
+    QRandomGenerator random(33);
+    std::vector<double> values = {0.0, 1e-12, -1e-12, 4194303.9999999995, 0.00000000050, -0.00000000150, 58.4854166666667};
+    for (int i = 0; i < 200000; ++i) {
+        const double cents = double(random.bounded(100000000)) / 100.0;
+        values.push_back(cents / double(1 + random.bounded(48)));                               // an averaged cost
+        values.push_back(-double(random.bounded(1000000000)) / 1e10 - 0.00000000005 * (i % 2)); // tenth decimal 5
+        values.push_back(random.generateDouble() * std::pow(10.0, random.bounded(-3, 8)));
+    }
+    for (double v : values)
+        ASSERT_EQ(Exact::fromDouble(v), viaText(v)) << v;
+
+    auto wide = [](__int128 a, __int128 b) {
+        if (b < 0)
+            a = -a, b = -b;
+        const __int128 q = a / b, r = a % b;
+        return (r < 0 ? -r : r) * 2 >= b ? (a < 0 ? q - 1 : q + 1) : q;
+    };
+    const __int128 big = __int128(1) << 62;
+    const __int128 edges[] = {0, 1, -1, 2, -2, 3, 5, -5, 7, 1000, -1000, 1000000000, big - 1, -(big - 1), big, -big, big * 5};
+    for (__int128 a : edges)
+        for (__int128 b : edges)
+            if (b != 0) {
+                ASSERT_EQ(divideRounded(a, b), wide(a, b)) << double(a) << " / " << double(b);
+            }
+    for (int i = 0; i < 100000; ++i) {
+        const __int128 a = __int128(std::int64_t(random.generate64()) >> random.bounded(1, 40));
+        const __int128 b = __int128(std::int64_t(random.generate64()) >> random.bounded(20, 63)) | 1;
+        ASSERT_EQ(divideRounded(a, b), wide(a, b));
+    }
 }
 
 // Profit and margin whose exact value ends in a 5 at the fourth decimal: rounded away from zero

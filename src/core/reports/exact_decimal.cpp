@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 namespace tavomi::reports {
 
@@ -27,6 +29,20 @@ __int128 absolute(__int128 v)
 
 __int128 divideRounded(__int128 a, __int128 b)
 {
+    // Most sums and steps fit 64 bits, where one machine division gives both parts; 128-bit
+    // division is a library call for each.
+    constexpr __int128 kNarrow = __int128(1) << 62;
+    if (a > -kNarrow && a < kNarrow && b > -kNarrow && b < kNarrow) {
+        std::int64_t x = std::int64_t(a), y = std::int64_t(b);
+        if (y < 0) {
+            x = -x;
+            y = -y;
+        }
+        const std::int64_t q = x / y, r = x % y;
+        if ((r < 0 ? -r : r) * 2 >= y)
+            return x < 0 ? q - 1 : q + 1;
+        return q;
+    }
     if (b < 0) {
         a = -a;
         b = -b;
@@ -43,11 +59,16 @@ Exact Exact::fromDouble(double v)
         return Exact();
     // Below 2^22 two decimals of 9 places are never the same double: the nearest count of
     // billionths is the decimal when it gives the double back.
+    // The shortest decimal d of v lies within |v|·2⁻⁵³ of it, and v·10⁹ is computed within as
+    // much again, so when v·10⁹ is further than that from a half the billionths d rounds to are
+    // the integer next to v·10⁹: no text is needed. Near a half the text decides.
     if (std::fabs(v) < 4194304.0) {
         const double scaled = v * double(kScale);
-        const long long units = std::llround(scaled);
-        if (double(units) / double(kScale) == v)
-            return Exact(units);
+        const double below = std::floor(scaled);
+        const double half = below + 0.5;
+        const double margin = std::fabs(v) * double(kScale) * 4.0 * std::numeric_limits<double>::epsilon();
+        if (std::fabs(scaled - half) > margin)
+            return Exact((long long)(scaled < half ? below : below + 1.0));
     }
     char text[64];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
@@ -166,7 +187,7 @@ double Exact::toDouble() const
 {
     // Both exact below 2^53, so the one division rounds correctly.
     if (absolute(m_units) < (__int128(1) << 53))
-        return double(m_units) / double(kScale);
+        return double(std::int64_t(m_units)) / double(kScale);
     return std::strtod(toText().toLatin1().constData(), nullptr);
 }
 
