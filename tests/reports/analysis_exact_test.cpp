@@ -232,11 +232,20 @@ TEST_F(AnalysisExactTest, ManyGroupsKeepTheirKeysAndSums)
         addGoods(QStringLiteral("G%1").arg(g), QStringLiteral("货%1").arg(g));
     TransactionGuard tx(db());
     int n = 0;
-    for (int round = 0; round < 2; ++round) // each group met again once the tables have grown
-        for (int c = 0; c < customers; ++c)
-            for (int g = c % 2; g < goods; g += 2) // 1,200 groups
-                sale(QStringLiteral("XS%1").arg(n++), QStringLiteral("客户%1").arg(c), QStringLiteral("G%1").arg(g), QStringLiteral("1"),
+    // Each group met again once the tables have grown; a customer's lines run across the
+    // batches the lines are read in; the first customer has no name (NULL); lines of goods no
+    // longer in 商品 lie between the others and are left out.
+    for (int round = 0; round < 2; ++round)
+        for (int c = 0; c < customers; ++c) {
+            const QString name = c == 0 ? QString() : QStringLiteral("客户%1").arg(c);
+            for (int g = c % 2; g < goods; g += 2) { // 1,200 groups
+                sale(QStringLiteral("XS%1").arg(n++), name, QStringLiteral("G%1").arg(g), QStringLiteral("1"),
                      QString::number(c * 100 + g + 1), QStringLiteral("0"));
+                if (g % 7 == 3)
+                    sale(QStringLiteral("XS%1").arg(n++), name, QStringLiteral("GONE%1").arg(g), QStringLiteral("1"), QStringLiteral("5"),
+                         QStringLiteral("0"));
+            }
+        }
     tx.commit();
     const AnalysisResultPtr r = run("Tfrm_spjytj");
     ASSERT_EQ(r->rows(), customers * goods / 2);

@@ -1,6 +1,8 @@
 #include "reports/aggregator.h"
 
 #include "common/session.h"
+#include "reports/group_tables.h"
+#include "reports/line_batch.h"
 #include "reports/line_stream.h"
 
 #include <algorithm>
@@ -12,231 +14,7 @@ namespace tavomi::reports {
 
 namespace {
 
-std::uint64_t mix(std::uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
-
-// A word at a time, each word mixed in: codes that differ in their last digit spread over the
-// whole table.
-std::uint64_t hashBytes(std::string_view s)
-{
-    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ s.size();
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = mix(h ^ w);
-    }
-    std::uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
-    return mix(h ^ w ^ (std::uint64_t(s.size() - i) << 56));
-}
-
-// Every distinct text met, numbered from 1 (0 is NULL), kept once as UTF-8.
-class Interner
-{
-public:
-    Interner()
-    {
-        m_starts.push_back(0);
-        m_starts.push_back(0);
-        m_slots.assign(1024, {});
-    }
-
-    std::uint32_t size() const { return std::uint32_t(m_starts.size() - 1); }
-
-    std::uint32_t intern(std::string_view s)
-    {
-        const std::uint64_t h = hashBytes(s);
-        const std::uint32_t tag = std::uint32_t(h >> 32);
-        std::size_t i = h & (m_slots.size() - 1);
-        while (const std::uint32_t id = m_slots[i].id) {
-            const Slot &slot = m_slots[i];
-            if (slot.tag == tag && slot.size == s.size() && std::memcmp(m_arena.data() + slot.start, s.data(), s.size()) == 0)
-                return id;
-            i = (i + 1) & (m_slots.size() - 1);
-        }
-        const std::size_t start = m_arena.size();
-        m_arena.append(s);
-        m_starts.push_back(m_arena.size());
-        const std::uint32_t id = size() - 1;
-        m_slots[i] = {id, tag, std::uint32_t(s.size()), start};
-        if (std::size_t(id) * 2 > m_slots.size())
-            grow();
-        return id;
-    }
-    std::string_view bytes(std::uint32_t id) const
-    {
-        return std::string_view(m_arena.data() + m_starts[id], m_starts[id + 1] - m_starts[id]);
-    }
-    QString string(std::uint32_t id) const
-    {
-        const std::string_view b = bytes(id);
-        return QString::fromUtf8(b.data(), qsizetype(b.size()));
-    }
-
-private:
-    // Where the text lies beside its id: a probe compares it without another look-up.
-    struct Slot
-    {
-        std::uint32_t id = 0;
-        std::uint32_t tag = 0;
-        std::uint32_t size = 0;
-        std::size_t start = 0;
-    };
-
-    void grow()
-    {
-        std::vector<Slot> table(m_slots.size() * 2);
-        for (const Slot &slot : m_slots) {
-            if (!slot.id)
-                continue;
-            std::size_t i = hashBytes(bytes(slot.id)) & (table.size() - 1);
-            while (table[i].id)
-                i = (i + 1) & (table.size() - 1);
-            table[i] = slot;
-        }
-        m_slots.swap(table);
-    }
-
-    std::string m_arena;
-    std::vector<std::size_t> m_starts; // id → start; id 0 (NULL) is empty
-    std::vector<Slot> m_slots;
-};
-
-struct Key
-{
-    std::array<std::uint32_t, kMaxTextKeys> texts{};
-    std::int64_t number = 0;
-    bool numberNull = false;
-
-    bool operator==(const Key &o) const
-    {
-        return texts[0] == o.texts[0] && texts[1] == o.texts[1] && texts[2] == o.texts[2] && texts[3] == o.texts[3] &&
-            number == o.number && numberNull == o.numberNull;
-    }
-    std::uint64_t hash() const
-    {
-        const std::uint64_t a = texts[0] | (std::uint64_t(texts[1]) << 32);
-        const std::uint64_t b = texts[2] | (std::uint64_t(texts[3]) << 32);
-        return mix(a * 0x9e3779b97f4a7c15ULL ^ b * 0xc2b2ae3d27d4eb4fULL ^ std::uint64_t(number) * 0x165667b19e3779f9ULL ^ numberNull);
-    }
-};
-
-std::int64_t keyUnits(Exact v)
-{
-    const __int128 u = v.units();
-    if (u > std::numeric_limits<std::int64_t>::max())
-        return std::numeric_limits<std::int64_t>::max();
-    if (u < std::numeric_limits<std::int64_t>::min())
-        return std::numeric_limits<std::int64_t>::min();
-    return std::int64_t(u);
-}
-
-// Groups by key, each with its sums: a flat open-addressed table of group numbers.
-class Groups
-{
-public:
-    explicit Groups(int width)
-        : m_width(std::size_t(std::max(width, 1)))
-    {
-        m_table.assign(1024, Slot{});
-    }
-
-    std::size_t size() const { return m_keys.size(); }
-    const Key &key(std::size_t g) const { return m_keys[g]; }
-    Exact *sums(std::size_t g) { return &m_sums[g * m_width]; }
-    const Exact *sums(std::size_t g) const { return &m_sums[g * m_width]; }
-    std::uint32_t &filled(std::size_t g) { return m_filled[g]; }
-    std::uint32_t filled(std::size_t g) const { return m_filled[g]; }
-
-    // The group's number, made when create is true; npos when absent.
-    std::size_t find(const Key &k, bool create)
-    {
-        const std::uint64_t h = k.hash();
-        const std::uint32_t tag = std::uint32_t(h >> 32);
-        std::size_t i = h & (m_table.size() - 1);
-        while (std::uint32_t g = m_table[i].group) {
-            if (m_table[i].tag == tag && m_keys[g - 1] == k)
-                return g - 1;
-            i = (i + 1) & (m_table.size() - 1);
-        }
-        if (!create)
-            return npos;
-        m_keys.push_back(k);
-        m_sums.resize(m_sums.size() + m_width);
-        m_filled.push_back(0);
-        m_table[i] = {std::uint32_t(m_keys.size()), tag};
-        if (m_keys.size() * 2 > m_table.size())
-            grow();
-        return m_keys.size() - 1;
-    }
-
-    static constexpr std::size_t npos = std::size_t(-1);
-
-private:
-    void grow()
-    {
-        std::vector<Slot> table(m_table.size() * 2);
-        for (const Slot &slot : m_table) {
-            if (!slot.group)
-                continue;
-            std::size_t i = m_keys[slot.group - 1].hash() & (table.size() - 1);
-            while (table[i].group)
-                i = (i + 1) & (table.size() - 1);
-            table[i] = slot;
-        }
-        m_table.swap(table);
-    }
-
-    // A group's number (from 1; 0 is an empty slot) and the high half of its key's hash.
-    struct Slot
-    {
-        std::uint32_t group = 0;
-        std::uint32_t tag = 0;
-    };
-
-    std::size_t m_width;
-    std::vector<Slot> m_table;
-    std::vector<Key> m_keys;
-    std::vector<Exact> m_sums;
-    std::vector<std::uint32_t> m_filled;
-};
-
-// The texts of a column as ids. A text equal to the row before's (the lines of one bill share
-// their customer), or to the last one met beside the same goods code (a goods' name), is not
-// looked up again.
-class TextColumn
-{
-public:
-    std::uint32_t id(Interner &interner, const LineStream &lines, int column, std::uint32_t code = 0)
-    {
-        if (lines.isNull(column))
-            return 0;
-        const std::string_view s = lines.text(column);
-        if (m_last != 0 && interner.bytes(m_last) == s)
-            return m_last;
-        if (code != 0 && code < m_byCode.size() && m_byCode[code] != 0 && interner.bytes(m_byCode[code]) == s)
-            return m_last = m_byCode[code];
-        m_last = interner.intern(s);
-        if (code != 0) {
-            if (m_byCode.size() <= code)
-                m_byCode.resize(std::max<std::size_t>(code + 1, m_byCode.size() * 2), 0);
-            m_byCode[code] = m_last;
-        }
-        return m_last;
-    }
-
-private:
-    std::uint32_t m_last = 0;
-    std::vector<std::uint32_t> m_byCode;
-};
+using namespace tables;
 
 class Aggregation
 {
@@ -308,13 +86,15 @@ private:
     {
         std::unique_ptr<LineStream> lines = openLines(
             m_session, {QStringLiteral("select l.品名,l.数量,l.金额 from 进货主 m join 进货子 l on l.单号=m.单号 where m.审核标志=1"), {}});
-        TextColumn names;
+        std::uint32_t name = 0; // the lines of one receipt often repeat a goods
         std::vector<Lookups::Weighted> sums;
         std::vector<std::int32_t> &index = m_lookups.weightedIndex;
         while (lines->next()) {
             if (lines->isNull(0))
                 continue;
-            const std::uint32_t name = names.id(m_interner, *lines, 0);
+            const std::string_view text = lines->text(0);
+            if (!name || m_interner.bytes(name) != text)
+                name = m_interner.intern(text);
             if (index.size() <= name)
                 index.resize(std::size_t(name) + 1, -1);
             if (index[name] < 0) {
@@ -333,66 +113,97 @@ private:
 
     void read(const LineSource &source, Groups &groups, bool makesGroups)
     {
-        // The goods are read once, when the first line that needs them has come (an analysis
+        // The goods are read once, when the first lines that need them have come (an analysis
         // without lines reads none), or before the stream when the stream holds the connection.
-        std::unique_ptr<LineStream> lines;
-        bool pending = false;
         if (source.codeKey >= 0 && !m_goodsLoaded && !readsBesideStream(m_session))
             loadGoods();
-        lines = openLines(m_session, source.lines);
-        if (source.codeKey >= 0 && !m_goodsLoaded) {
-            if (!lines->next())
-                return;
-            pending = true;
-            loadGoods();
-        }
-        std::array<TextColumn, kMaxTextKeys> texts;
-        TextColumn sideTexts;
+        std::unique_ptr<LineStream> lines = openLines(m_session, source.lines);
         const int values = source.texts + (source.numberKey ? 1 : 0);
-        const int sideColumn = values + int(source.into.size());
         const bool side = makesGroups && !m_plan.sideCategory.isEmpty() && &source == &m_plan.sources.first();
-        Key key;
-        std::uint32_t lastCode = 0;
-        bool lastKnown = false;
-        while (pending || lines->next()) {
-            pending = false;
-            // The code first: the other texts are remembered beside it.
-            std::uint32_t code = 0;
-            if (source.codeKey >= 0) {
-                code = texts[std::size_t(source.codeKey)].id(m_interner, *lines, source.codeKey);
-                key.texts[std::size_t(source.codeKey)] = code;
-                if (code != lastCode) {
-                    lastCode = code;
-                    lastKnown = m_lookups.goods(code) != nullptr;
+        QList<int> textColumns, numberColumns;
+        for (int i = 0; i < source.texts; ++i)
+            textColumns << i;
+        if (side)
+            textColumns << values + int(source.into.size());
+        if (source.numberKey)
+            numberColumns << source.texts;
+        for (int v = 0; v < source.into.size(); ++v)
+            numberColumns << values + v;
+        const int firstValue = source.numberKey ? 1 : 0;
+
+        // A batch at a time, each step over all its lines before the next step: the memory
+        // each line needs (a text's slot and bytes, a group's slot, key and sums) is asked for a
+        // step ahead, so the lines wait for it together rather than one after the other.
+        LineBatch batch(textColumns, numberColumns);
+        const int width = batch.texts();
+        std::vector<std::uint32_t> ids(std::size_t(LineBatch::kRows * std::max(width, 1)));
+        std::array<std::uint32_t, kMaxTextKeys + 1> carried{}; // the keys and the side column
+        std::array<Key, LineBatch::kRows> keys;
+        std::array<std::uint64_t, LineBatch::kRows> hashes;
+        std::array<bool, LineBatch::kRows> counted;
+        while (batch.fill(*lines, m_interner)) {
+            if (source.codeKey >= 0 && !m_goodsLoaded)
+                loadGoods();
+            const int n = batch.rows();
+            for (int r = 0; r < n; ++r)
+                for (int t = 0; t < width; ++t)
+                    if (batch.state(r, t) == LineBatch::Text::New)
+                        m_interner.prefetchText(batch.hash(r, t));
+            for (int r = 0; r < n; ++r) {
+                std::uint32_t *row = &ids[std::size_t(r * width)];
+                for (int t = 0; t < width; ++t) {
+                    switch (batch.state(r, t)) {
+                    case LineBatch::Text::Null: row[t] = 0; break;
+                    case LineBatch::Text::Same: row[t] = r > 0 ? row[t - width] : carried[std::size_t(t)]; break;
+                    case LineBatch::Text::New: row[t] = m_interner.intern(batch.text(r, t), batch.hash(r, t)); break;
+                    }
                 }
-                if (!lastKnown)
+                if (source.codeKey >= 0 && row[source.codeKey] < m_lookups.goodsIndex.size())
+                    prefetch(&m_lookups.goodsIndex[row[source.codeKey]]);
+                if (r == n - 1)
+                    std::copy(row, row + width, carried.begin());
+            }
+            for (int r = 0; r < n; ++r) {
+                const std::uint32_t *row = &ids[std::size_t(r * width)];
+                // Lines of goods no longer in 商品 are left out.
+                counted[r] = source.codeKey < 0 || m_lookups.goods(row[source.codeKey]) != nullptr;
+                if (!counted[r])
                     continue;
+                Key &key = keys[std::size_t(r)];
+                for (int i = 0; i < source.texts; ++i)
+                    key.texts[std::size_t(i)] = row[i];
+                if (source.numberKey) {
+                    Exact cost;
+                    key.numberNull = !batch.number(r, 0, cost);
+                    key.number = key.numberNull ? 0 : keyUnits(cost);
+                }
+                hashes[std::size_t(r)] = key.hash();
+                groups.prefetchSlot(hashes[std::size_t(r)]);
             }
-            for (int i = 0; i < source.texts; ++i)
-                if (i != source.codeKey)
-                    key.texts[std::size_t(i)] = texts[std::size_t(i)].id(m_interner, *lines, i, code);
-            if (source.numberKey) {
-                Exact cost;
-                key.numberNull = !lines->number(source.texts, cost);
-                key.number = key.numberNull ? 0 : keyUnits(cost);
-            }
-            const std::size_t g = groups.find(key, true);
-            Exact *sums = groups.sums(g);
-            std::uint32_t &filled = groups.filled(g);
-            for (int v = 0; v < source.into.size(); ++v) {
-                Exact x;
-                if (!lines->number(values + v, x))
+            for (int r = 0; r < n; ++r)
+                if (counted[r])
+                    groups.prefetchGroup(hashes[std::size_t(r)]);
+            for (int r = 0; r < n; ++r) {
+                if (!counted[r])
                     continue;
-                const int slot = source.into.at(v);
-                sums[slot] += x;
-                filled |= 1u << slot;
+                const std::size_t g = groups.find(keys[std::size_t(r)], hashes[std::size_t(r)], true);
+                Exact *sums = groups.sums(g);
+                std::uint32_t &filled = groups.filled(g);
+                for (int v = 0; v < source.into.size(); ++v) {
+                    Exact x;
+                    if (!batch.number(r, firstValue + v, x))
+                        continue;
+                    const int slot = source.into.at(v);
+                    sums[slot] += x;
+                    filled |= 1u << slot;
+                }
+                if (side)
+                    addSide(ids[std::size_t(r * width + width - 1)], batch, r, source, firstValue);
             }
-            if (side)
-                addSide(sideTexts.id(m_interner, *lines, sideColumn), *lines, source, values);
         }
     }
 
-    void addSide(std::uint32_t category, const LineStream &lines, const LineSource &source, int values)
+    void addSide(std::uint32_t category, const LineBatch &batch, int row, const LineSource &source, int firstValue)
     {
         if (m_sideIndex.size() <= category)
             m_sideIndex.resize(std::size_t(category) + 1, -1);
@@ -405,7 +216,7 @@ private:
         for (int i = 0; i < m_plan.sideSlots.size(); ++i) {
             const int column = int(source.into.indexOf(m_plan.sideSlots.at(i)));
             Exact x;
-            if (column >= 0 && lines.number(values + column, x))
+            if (column >= 0 && batch.number(row, firstValue + column, x))
                 sums[std::size_t(i)] += x;
         }
     }
@@ -452,22 +263,30 @@ private:
             else
                 columns[std::size_t(c)].numbers.reserve(rows.size());
         }
-        // The result's own pool: only the texts its rows show, each made a QString once.
-        auto strings = std::make_shared<std::vector<QString>>(1);
-        std::vector<std::uint32_t> pooled(m_interner.size(), 0);
+        // The rows keep the interner's ids; which of them the rows show is marked in a few bits
+        // (a lookup table of one number per text would leave the cache), and only those texts
+        // are made QStrings, once, at the end.
+        std::vector<std::uint64_t> shown((m_interner.size() + 63) / 64 + 1, 0);
         auto pool = [&](std::uint32_t id) {
-            if (id == 0)
-                return 0u;
-            if (id >= pooled.size())
-                pooled.resize(std::size_t(id) + 1024, 0); // a goods' unit or name met for the first time
-            if (!pooled[id]) {
-                pooled[id] = std::uint32_t(strings->size());
-                strings->push_back(m_interner.string(id));
-            }
-            return pooled[id];
+            if (id / 64 >= shown.size())
+                shown.resize(std::size_t(id / 64) + 1024, 0); // a goods' unit or name met for the first time
+            shown[id / 64] |= std::uint64_t(1) << (id % 64);
+            return id;
         };
         std::vector<Cell> cells(static_cast<std::size_t>(width));
-        for (std::uint32_t g : rows) {
+        // The goods of the rows a little ahead are fetched while this row is made: first where
+        // their index lies, then, once that has come, the goods themselves.
+        const int codeKey = m_plan.sources.isEmpty() ? -1 : m_plan.sources.first().codeKey;
+        const std::vector<std::int32_t> &goodsIndex = m_lookups.goodsIndex;
+        auto codeOf = [&](std::size_t i) { return m_groups.key(rows[i]).texts[std::size_t(codeKey)]; };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (codeKey >= 0) {
+                if (i + 16 < rows.size() && codeOf(i + 16) < goodsIndex.size())
+                    prefetch(&goodsIndex[codeOf(i + 16)]);
+                if (i + 8 < rows.size() && codeOf(i + 8) < goodsIndex.size() && goodsIndex[codeOf(i + 8)] >= 0)
+                    prefetch(&m_lookups.goodsRows[std::size_t(goodsIndex[codeOf(i + 8)])]);
+            }
+            const std::uint32_t g = rows[i];
             const GroupView v = view(g);
             for (int c = 0; c < width; ++c) {
                 const Cell cell = m_plan.columns.at(c)(v, m_lookups, cells.data());
@@ -483,7 +302,13 @@ private:
                 }
             }
         }
-        strings->shrink_to_fit();
+        auto strings = std::make_shared<std::vector<QString>>(m_interner.size());
+        for (std::size_t word = 0; word < shown.size(); ++word)
+            for (std::uint64_t bits = shown[word]; bits; bits &= bits - 1) {
+                const std::uint32_t id = std::uint32_t(word * 64 + std::size_t(__builtin_ctzll(bits)));
+                if (id != 0)
+                    (*strings)[id] = m_interner.string(id);
+            }
         auto out = std::make_shared<AnalysisResult>(std::move(columns), strings, int(rows.size()));
         if (!m_plan.sideCategory.isEmpty()) {
             AnalysisResult::Side side;

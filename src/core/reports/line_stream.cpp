@@ -58,11 +58,14 @@ public:
 
     bool next() override
     {
+        if (m_done)
+            return false; // a step past the end would start the statement again
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
             fail();
+        m_done = true;
         return false;
     }
     bool isNull(int column) const override { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
@@ -100,6 +103,7 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    bool m_done = false;
     QVariantList m_values;
     std::vector<QByteArray> m_texts;
 };

@@ -20,6 +20,7 @@ class LineStream
 {
 public:
     virtual ~LineStream() = default;
+    // The next row; false at the end, and every time after it.
     virtual bool next() = 0;
     virtual bool isNull(int column) const = 0;
     // The column's UTF-8 bytes (empty for NULL).
