@@ -6,6 +6,7 @@
 // of all of them before it looks at the first, so the memory waits overlap instead of adding up.
 
 #include "reports/aggregator.h"
+#include "reports/large_pages.h"
 
 #include <array>
 #include <cstdint>
@@ -74,7 +75,7 @@ public:
             i = (i + 1) & (m_slots.size() - 1);
         }
         const std::size_t start = m_arena.size();
-        m_arena.append(s);
+        m_arena.insert(m_arena.end(), s.begin(), s.end());
         m_starts.push_back(m_arena.size());
         const std::uint32_t id = size() - 1;
         m_slots[i] = {id, tag, std::uint32_t(s.size()), start};
@@ -88,8 +89,10 @@ public:
     void prefetchText(std::uint64_t h) const
     {
         const Slot &slot = m_slots[h & (m_slots.size() - 1)];
-        if (slot.id && slot.tag == std::uint32_t(h >> 32))
+        if (slot.id && slot.tag == std::uint32_t(h >> 32)) {
             prefetch(m_arena.data() + slot.start);
+            prefetch(m_arena.data() + slot.start + slot.size - 1);
+        }
     }
 
     std::string_view bytes(std::uint32_t id) const
@@ -114,7 +117,7 @@ private:
 
     void grow()
     {
-        std::vector<Slot> table(m_slots.size() * 2);
+        LargeVector<Slot> table(m_slots.size() * 2);
         for (const Slot &slot : m_slots) {
             if (!slot.id)
                 continue;
@@ -126,9 +129,9 @@ private:
         m_slots.swap(table);
     }
 
-    std::string m_arena;
-    std::vector<std::size_t> m_starts; // id → start; id 0 (NULL) is empty
-    std::vector<Slot> m_slots;
+    LargeVector<char> m_arena;
+    LargeVector<std::size_t> m_starts; // id → start; id 0 (NULL) is empty
+    LargeVector<Slot> m_slots;
 };
 
 struct Key
@@ -215,7 +218,7 @@ public:
 private:
     void grow()
     {
-        std::vector<Slot> table(m_table.size() * 2);
+        LargeVector<Slot> table(m_table.size() * 2);
         for (const Slot &slot : m_table) {
             if (!slot.group)
                 continue;
@@ -235,10 +238,10 @@ private:
     };
 
     std::size_t m_width;
-    std::vector<Slot> m_table;
-    std::vector<Key> m_keys;
-    std::vector<Exact> m_sums;
-    std::vector<std::uint32_t> m_filled;
+    LargeVector<Slot> m_table;
+    LargeVector<Key> m_keys;
+    LargeVector<Exact> m_sums;
+    LargeVector<std::uint32_t> m_filled;
 };
 
 } // namespace tavomi::reports::tables

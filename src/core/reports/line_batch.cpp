@@ -57,7 +57,14 @@ bool LineBatch::fill(LineStream &lines, const Interner &interner)
             const std::string_view s = lines.text(column);
             const bool beforeNull = row > 0 ? state(row - 1, t) == Text::Null : bool(m_carriedNull[std::size_t(t)]);
             const std::string_view before = beforeNull ? std::string_view() : row > 0 ? text(row - 1, t) : std::string_view(m_carried[std::size_t(t)]);
-            const bool same = !beforeNull && before == s; // before the append moves the bytes
+            const bool same = !beforeNull && before == s;
+            if (same && row > 0) {
+                // The bytes of the line before serve.
+                m_state[i] = Text::Same;
+                m_at[i] = m_at[cell(row - 1, t)];
+                m_size[i] = m_size[cell(row - 1, t)];
+                continue;
+            }
             m_at[i] = std::uint32_t(m_bytes.size());
             m_size[i] = std::uint32_t(s.size());
             m_bytes.append(s);
