@@ -56,28 +56,49 @@ private:
     void loadGoods()
     {
         m_goodsLoaded = true;
-        std::unique_ptr<LineStream> goods = openLines(m_session, {QStringLiteral("select 编码,单位,品名 from 商品"), {}});
         m_lookups.intern = [this](std::string_view s) { return m_interner.intern(s); };
+        // The rows first, then their codes into the interner together: it is sized for them in
+        // one step, and each code's slot is fetched a few codes ahead of its turn.
+        struct Row
+        {
+            std::size_t codeAt, codeSize;
+            Lookups::Goods goods;
+        };
+        std::vector<Row> rows;
         std::string &texts = m_lookups.goodsTexts;
+        auto keep = [&texts](std::string_view s, std::size_t &at, std::size_t &size) {
+            at = texts.size();
+            texts.append(s);
+            size = s.size();
+        };
+        std::unique_ptr<LineStream> goods = openLines(m_session, {QStringLiteral("select 编码,单位,品名 from 商品"), {}});
         while (goods->next()) {
             if (goods->isNull(0))
                 continue;
-            const std::uint32_t code = m_interner.intern(goods->text(0));
-            if (m_lookups.goodsIndex.size() <= code)
-                m_lookups.goodsIndex.resize(std::max<std::size_t>(std::size_t(code) + 1, m_lookups.goodsIndex.size() * 2), -1);
-            if (m_lookups.goodsIndex[code] >= 0)
+            Row r;
+            keep(goods->text(0), r.codeAt, r.codeSize);
+            r.goods.unitNull = goods->isNull(1);
+            keep(goods->text(1), r.goods.unitAt, r.goods.unitSize);
+            r.goods.nameNull = goods->isNull(2);
+            keep(goods->text(2), r.goods.nameAt, r.goods.nameSize);
+            rows.push_back(r);
+        }
+        m_interner.reserve(m_interner.size() + rows.size());
+        std::vector<std::uint64_t> hashes(rows.size());
+        auto code = [&](std::size_t i) { return std::string_view(texts.data() + rows[i].codeAt, rows[i].codeSize); };
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            hashes[i] = hashBytes(code(i));
+        constexpr std::size_t ahead = 16;
+        std::vector<std::int32_t> &index = m_lookups.goodsIndex;
+        index.assign(m_interner.size() + rows.size() + 1, -1);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i + ahead < rows.size())
+                m_interner.prefetchSlot(hashes[i + ahead]);
+            const std::uint32_t id = m_interner.intern(code(i), hashes[i]);
+            if (index[id] >= 0)
                 continue; // the first row of a code
-            Lookups::Goods g;
-            g.unitNull = goods->isNull(1);
-            g.unitAt = texts.size();
-            texts.append(goods->text(1));
-            g.unitSize = texts.size() - g.unitAt;
-            g.nameNull = goods->isNull(2);
-            g.nameAt = texts.size();
-            texts.append(goods->text(2));
-            g.nameSize = texts.size() - g.nameAt;
-            m_lookups.goodsIndex[code] = std::int32_t(m_lookups.goodsRows.size());
-            m_lookups.goodsRows.push_back(g);
+            index[id] = std::int32_t(m_lookups.goodsRows.size());
+            m_lookups.goodsRows.push_back(rows[i].goods);
         }
     }
 
@@ -115,8 +136,13 @@ private:
     {
         // The goods are read once, when the first lines that need them have come (an analysis
         // without lines reads none), or before the stream when the stream holds the connection.
-        if (source.codeKey >= 0 && !m_goodsLoaded && !readsBesideStream(m_session))
+        if (source.codeKey >= 0 && !m_goodsLoaded && !readsBesideStream(m_session)) {
+            // Only when a line will need them: a range without lines (the give-aways of most
+            // months) reads no goods.
+            if (!m_session.exists(QStringLiteral("select 1 from (%1) x limit 1").arg(source.lines.sql), source.lines.values))
+                return;
             loadGoods();
+        }
         std::unique_ptr<LineStream> lines = openLines(m_session, source.lines);
         const int values = source.texts + (source.numberKey ? 1 : 0);
         const bool side = makesGroups && !m_plan.sideCategory.isEmpty() && &source == &m_plan.sources.first();

@@ -83,6 +83,16 @@ public:
             grow();
         return id;
     }
+    // Room for this many texts in all without the table growing on the way.
+    void reserve(std::size_t texts)
+    {
+        std::size_t wanted = m_slots.size();
+        while (texts * 2 > wanted)
+            wanted *= 2;
+        if (wanted != m_slots.size())
+            rehash(wanted);
+    }
+
     // The slot a text of this hash is looked for first.
     void prefetchSlot(std::uint64_t h) const { prefetch(&m_slots[h & (m_slots.size() - 1)]); }
     // Once the slot has come: the bytes of the text it holds, when its hash looks the same.
@@ -115,9 +125,10 @@ private:
         std::size_t start = 0;
     };
 
-    void grow()
+    void grow() { rehash(m_slots.size() * 2); }
+    void rehash(std::size_t size)
     {
-        LargeVector<Slot> table(m_slots.size() * 2);
+        LargeVector<Slot> table(size);
         for (const Slot &slot : m_slots) {
             if (!slot.id)
                 continue;
