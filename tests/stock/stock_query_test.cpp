@@ -62,6 +62,61 @@ TEST_F(StockTest, WeightedPurchasePriceAndValue)
     EXPECT_EQ(rows(db(), stockQuery(db(), o), QStringLiteral("金额")), (QStringList{QStringLiteral("G1=230")}));
 }
 
+// The price belongs to the name: two goods of one name share it. A name whose audited lines add
+// up to no quantity has none, whatever its amounts. Read as the grid reads the list, a page at a
+// time in name order and a footer over every row, each goods comes once with its value.
+TEST_F(StockTest, WeightedValueByNameInPagesAndFooter)
+{
+    addGoods(QStringLiteral("A1"), QStringLiteral("啤酒"));
+    addGoods(QStringLiteral("A2"), QStringLiteral("啤酒"));
+    addGoods(QStringLiteral("Z"), QStringLiteral("零酒"));
+    addGoods(QStringLiteral("N"), QStringLiteral("新酒"));
+    setStock(QStringLiteral("库存"), QStringLiteral("A1"), 10);
+    setStock(QStringLiteral("库存"), QStringLiteral("A2"), 4);
+    setStock(QStringLiteral("库存"), QStringLiteral("Z"), 2);
+    setStock(QStringLiteral("库存"), QStringLiteral("N"), 1);
+    struct Line
+    {
+        const char *receipt;
+        int audited;
+        const char *code;
+        const char *name;
+        double quantity, amount;
+    };
+    const Line lines[] = {
+        {"R1", 1, "A1", "啤酒", 10, 50}, {"R1", 1, "Z", "零酒", 2, 6},   {"R2", 1, "A2", "啤酒", 30, 180},
+        {"R2", 1, "Z", "零酒", -2, 9},   {"R3", 0, "A1", "啤酒", 100, 10000},
+    };
+    for (const Line &l : lines) {
+        const QString receipt = QString::fromUtf8(l.receipt);
+        if (!db().exists(QStringLiteral("select 1 from 进货主 where 单号=?"), {receipt}))
+            db().execute(QStringLiteral("insert into 进货主(单号,审核标志) values(?,?)"), {receipt, l.audited});
+        db().execute(QStringLiteral("insert into 进货子(单号,编码,品名,数量,金额) values(?,?,?,?,?)"),
+                     {receipt, QString::fromUtf8(l.code), QString::fromUtf8(l.name), l.quantity, l.amount});
+    }
+
+    StockQueryOptions o;
+    o.valuation = Valuation::Weighted;
+    const StockSql q = stockQuery(db(), o);
+    QStringList shown;
+    for (int offset = 0; offset < 6; offset += 2) {
+        QVariantList values = q.values;
+        values << 2 << offset;
+        QSqlQuery r = db().run(QStringLiteral("select 编码,加权价,金额 from (%1) g order by 品名,编码 limit ? offset ?").arg(q.sql), values);
+        while (r.next())
+            shown << QStringLiteral("%1 %2 %3").arg(r.value(0).toString(), r.value(1).isNull() ? QStringLiteral("-") : r.value(1).toString(),
+                                                    r.value(2).isNull() ? QStringLiteral("-") : r.value(2).toString());
+    }
+    // Names in code-point order: 啤 (U+5564), 新 (U+65B0), 零 (U+96F6).
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("A1 5.75 57.5"), QStringLiteral("A2 5.75 23"), QStringLiteral("N - -"),
+                                  QStringLiteral("Z - -")}));
+    QSqlQuery t = db().run(QStringLiteral("select count(*),sum(数量),sum(金额) from (%1) g").arg(q.sql), q.values);
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.value(0).toInt(), 4);
+    EXPECT_DOUBLE_EQ(t.value(1).toDouble(), 17);
+    EXPECT_DOUBLE_EQ(t.value(2).toDouble(), 80.5);
+}
+
 TEST_F(StockTest, StockFiltersAndSupplier)
 {
     addWarehouse(QStringLiteral("一号仓"));

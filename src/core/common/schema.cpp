@@ -507,6 +507,16 @@ void ensurePgGoodsPairs(Session &session)
     session.execute(QStringLiteral("create index if not exists %1 on 商品 using gin (goods_pairs(条码,品名,编码))").arg(kGoodsPairIndex));
 }
 
+// PostgreSQL: the weighted purchase price per name (stock/weighted_cost) is the sum of the
+// name's purchase lines. With the lines in name order in an index that holds their amounts, the
+// stock list's page ordered by name reads the lines of its own goods only, and its footer sums
+// every line from the index without a hash table. SQLite reads the sums once into a table of the
+// connection and has no use for it; there it would only slow the saving of receipts.
+void ensurePgPurchaseLinesByName(Session &session)
+{
+    session.execute(QStringLiteral("create index if not exists ix_进货子_品名_单号_数量_金额 on 进货子(品名,单号) include(数量,金额)"));
+}
+
 bool ensure(Session &session)
 {
     maintenance::refuseIncompleteMove(session);
@@ -549,6 +559,7 @@ bool ensure(Session &session)
         ensurePgGoodsSearch(session);
         ensurePgGoodsPairs(session);
         ensurePgNameSearch(session);
+        ensurePgPurchaseLinesByName(session);
     }
     if (fresh)
         seed(session);

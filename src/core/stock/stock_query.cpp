@@ -44,8 +44,14 @@ StockSql stockQuery(Session &session, const StockQueryOptions &o)
                              "from %3 k join 商品 on 商品.编码=k.编码")
                   .arg(weighted ? QStringLiteral("k.数量*w.加权价") : QStringLiteral("k.金额"),
                        weighted ? QStringLiteral("w.加权价") : QStringLiteral("null"), table);
+    // PostgreSQL joins the sums themselves: for the grid's page in name order it walks the purchase
+    // lines by name beside the goods (the index on 进货子(品名,单号)) and stops with the page; for the
+    // footer it sums every line once. Filling a table of the connection first cost more than both.
+    // SQLite has no such plan and would sum every line for the page and again for the footer: it
+    // reads the prices from a table filled once.
     if (weighted)
-        out.sql += QStringLiteral(" left join %1 w on w.品名=商品.品名").arg(loadWeightedPrices(session));
+        out.sql += QStringLiteral(" left join %1 w on w.品名=商品.品名")
+                       .arg(session.isPostgres() ? weightedPriceTable() : loadWeightedPrices(session));
     out.sql += QStringLiteral(" where 1=1");
     switch (o.filter) {
     case StockFilter::Zero:

@@ -52,7 +52,9 @@ struct StockQueryOptions
 
 // The real-time stock: columns 编码, 备注 (the barcode), 品名, 单位, 数量, 金额, 进价, 批价,
 // 售价, 公司名, 加权价 (empty with the booked valuation). Unordered: the grid sorts. The weighted
-// valuation computes the prices afresh (loadWeightedPrices) for the statement returned.
+// valuation values the stock at the prices of the moment: on PostgreSQL each run of the statement
+// sums the purchase lines itself; on SQLite they are summed afresh (loadWeightedPrices) for the
+// statement returned.
 StockSql stockQuery(Session &session, const StockQueryOptions &options);
 
 // One goods in one warehouse, for the per-warehouse panel.

@@ -27,6 +27,8 @@ QString weightedPriceTable();
 // The same prices computed once into a temporary table of this connection (one row per name,
 // indexed on 品名), for a list that joins them more than once (its page and its footer). Each
 // call recomputes them; returns the table's name to join in place of weightedPriceTable().
+// PostgreSQL has no need of it: with its index of the purchase lines by name, the page sums the
+// lines of its own goods only and the footer every line once, less than filling the table costs.
 QString loadWeightedPrices(Session &session);
 
 // The weighted purchase price of one goods name; empty when it has none.
