@@ -162,8 +162,9 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
         return;
     if (session.isPostgres() && needle.toUcs4().size() >= 3
         && session.hasIndex(schema::nameTrigramIndex(table, column))) {
-        // Three characters and more: the names' trigram index finds the rows themselves.
-        sql += QStringLiteral(" and %1 %2 ?%3").arg(column, likeOperator(session), likeEscapeFor(needle));
+        // Three characters and more: the names' trigram index finds the rows themselves. It is
+        // over lower(name): "ilike" is "like" on both sides in lower case.
+        sql += QStringLiteral(" and lower(%1) like lower(?)%2").arg(column, likeEscapeFor(needle));
         values << containsPattern(needle);
         return;
     }

@@ -479,18 +479,28 @@ void ensurePgGoodsSearch(Session &session)
 
 // PostgreSQL: the customer box of the receivable and payable lists finds a name of three
 // characters and more through a trigram index of the partner names (when pg_trgm is there).
+// The index is over lower(name), which "ilike" compares: over the name itself the planner also
+// weighed it for the names a shorter text binds to the list (pg_trgm answers "=" too), taking
+// each name's trigrams apart for every statement, 6–9 ms for 600 names. An index of an older
+// version over the name itself is made again.
 void ensurePgNameSearch(Session &session)
 {
     const QList<QPair<QString, QString>> names = {{QStringLiteral("销售应收款表"), QStringLiteral("客户名称")},
                                                   {QStringLiteral("采购应付款表"), QStringLiteral("供应商")}};
     for (const auto &[table, column] : names) {
         const QString index = nameTrigramIndex(table, column);
-        if (session.hasIndex(index))
+        const QString definition = session.scalar(QStringLiteral("select indexdef from pg_indexes where schemaname=current_schema() "
+                                                                 "and indexname=?"),
+                                                  {index})
+                                       .toString();
+        if (definition.contains(QStringLiteral("lower(")))
             continue;
         const QString ns = trigramSchema(session);
         if (ns.isEmpty())
             return; // the goods search has said so in the log
-        session.execute(QStringLiteral("create index %1 on %2 using gin (%3 %4.gin_trgm_ops)").arg(index, table, column, session.quoteName(ns)));
+        if (!definition.isEmpty())
+            session.execute(QStringLiteral("drop index %1").arg(index));
+        session.execute(QStringLiteral("create index %1 on %2 using gin (lower(%3) %4.gin_trgm_ops)").arg(index, table, column, session.quoteName(ns)));
     }
 }
 
