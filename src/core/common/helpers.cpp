@@ -169,9 +169,10 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
         return;
     }
     // A loose index scan: each step seeks the next name after the one before. A few thousand
-    // names cost a few thousand seeks, however many rows each name has.
+    // names cost a few thousand seeks, however many rows each name has. The step as "order by
+    // ... limit 1" rather than min(): a sixth less per step on SQLite, a little on PostgreSQL.
     const QString walk = QStringLiteral("with recursive names(n) as (select min(%1) from %2 union all "
-                                        "select (select min(%1) from %2 where %1>n) from names where n is not null) ")
+                                        "select (select %1 from %2 where %1>n order by %1 limit 1) from names where n is not null) ")
                              .arg(column, table);
     const QString match = QStringLiteral("n %1 ?%2").arg(likeOperator(session), likeEscapeFor(needle));
     // SQLite also counts the names walked: their share that matched tells the planner how many
