@@ -178,19 +178,23 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
     // SQLite also counts the names walked: their share that matched tells the planner how many
     // rows the filter keeps (its own guess is that the list names few). A large share lets it
     // walk an index in the list's order and stop at the page instead of sorting every row found.
+    // The walk's last step, past the last name, brings the count.
     const bool share = session.isSqlite();
-    const QString names = share ? walk + QStringLiteral("select n,c from (select n,count(n) over () c from names) where ") + match
+    const QString names = share ? QStringLiteral("with recursive names(n,k) as (select min(%1),0 from %2 union all "
+                                                 "select (select %1 from %2 where %1>n order by %1 limit 1),k+1 from names "
+                                                 "where n is not null) select n,k from names where %3 or n is null")
+                                      .arg(column, table, match)
                                 : walk + QStringLiteral("select n from names where ") + match;
     // The list runs its statement twice (its rows and its totals): names found once here are
     // bound to both. Many names mean many rows anyway; those are matched inside the statement.
     constexpr int kBoundNames = 1000;
     QVariantList found;
     double walked = 0;
-    QSqlQuery q = session.run(names, {containsPattern(needle)});
-    while (found.size() <= kBoundNames && q.next()) {
-        found << q.value(0);
-        if (share)
+    for (QSqlQuery q = session.run(names, {containsPattern(needle)}); q.next();) {
+        if (share && q.value(0).isNull())
             walked = q.value(1).toDouble();
+        else if (found.size() <= kBoundNames)
+            found << q.value(0);
     }
     if (found.isEmpty()) {
         sql += QStringLiteral(" and 1=0");
