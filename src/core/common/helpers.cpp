@@ -1,5 +1,7 @@
 #include "common/helpers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
@@ -214,6 +216,14 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
         }
         test = QStringLiteral("%1=any(cast(? as text[]))").arg(column);
         values << QString(QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'));
+    } else if (session.exists(QStringLiteral("select 1 from pragma_module_list where name='json_each'"))) {
+        // The same on SQLite as one JSON array: with a value per name, binding and naming hundreds
+        // of parameters took a tenth of the list's time.
+        QJsonArray items;
+        for (const QVariant &v : std::as_const(found))
+            items.append(v.toString());
+        test = QStringLiteral("%1 in (select value from json_each(?))").arg(column);
+        values << QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
     } else {
         QStringList marks;
         marks.fill(QStringLiteral("?"), found.size());
