@@ -110,10 +110,11 @@ void BM_ReceivableCustomerBox(benchmark::State &state)
     const QString name = bench::customerName(1234);
     const QString typed = state.range(0) == 0 ? name : name.left(int(state.range(0)));
     const finance::SettlementDescriptor &d = finance::receivables();
-    const QString select = QStringLiteral("select 订单号,处理单据,%1,%2,发生日期,%3,%4,去零头,%5,%6,录入日期,付清状态,备注,发票号 from %7 "
-                                          "where 发生日期>=? and 发生日期<=?")
-                               .arg(d.itemPartner, d.itemCode, d.itemDue, d.itemAmount, d.itemSettled, d.itemOwed, d.itemTable);
-    const QVariantList range = {QDate(2026, 3, 15).addDays(-kDays).toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("2026-03-15")};
+    QVariantList range;
+    const QString select = QStringLiteral("select 订单号,处理单据,%1,%2,发生日期,%3,%4,去零头,%5,%6,录入日期,付清状态,备注,发票号 from %7 where ")
+                               .arg(d.itemPartner, d.itemCode, d.itemDue, d.itemAmount, d.itemSettled, d.itemOwed, d.itemTable)
+        + finance::itemDateRange(c.session, d, range, QDate(2026, 3, 15).addDays(-kDays).toString(QStringLiteral("yyyy-MM-dd")),
+                                 QStringLiteral("2026-03-15"));
     // What the list runs for the text in the box (the names are looked up each time).
     auto filtered = [&](QString &sql, QVariantList &values) {
         sql = select;
@@ -126,18 +127,11 @@ void BM_ReceivableCustomerBox(benchmark::State &state)
             addNameContains(c.session, sql, values, d.itemTable, d.itemPartner, typed);
         }
     };
-    // The floor: the same page and totals over the rows of the matching names given one by one,
-    // so that finding the names costs nothing.
+    // The floor: the same page and totals as the list runs them, with the names found once before
+    // (bound one by one, or as one array on PostgreSQL), so that finding the names costs nothing.
     QString floorSql = select;
     QVariantList floorValues = range;
-    QStringList marks;
-    for (QSqlQuery q = c.session.run(QStringLiteral("select distinct %1 from %2 where %1 %3 ?").arg(d.itemPartner, d.itemTable, likeOperator(c.session)),
-                                     {containsPattern(typed)});
-         q.next();) {
-        floorValues << q.value(0);
-        marks << QStringLiteral("?");
-    }
-    floorSql += QStringLiteral(" and %1 in (%2)").arg(d.itemPartner, marks.join(QLatin1Char(',')));
+    addNameContains(c.session, floorSql, floorValues, d.itemTable, d.itemPartner, typed);
     const QString sums = QStringLiteral(",sum(%1),sum(去零头),sum(%2),sum(%3)").arg(d.itemAmount, d.itemSettled, d.itemOwed);
     int rows = 0;
     double floorMs = 0;

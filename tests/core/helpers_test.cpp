@@ -179,7 +179,9 @@ TEST_F(HelpersTest, NameBoxFindsTheRowsOfAContainsFilter)
                      {QStringLiteral("XS%1").arg(i), name, QStringLiteral("YS%1").arg(i)});
     };
     const QStringList names = {QStringLiteral("南湖超市"), QStringLiteral("南湖超市"), QStringLiteral("城西50%批发"),
-                               QStringLiteral("ABC商行"), QStringLiteral("abc_便利店"), QStringLiteral("北山1号")};
+                               QStringLiteral("ABC商行"), QStringLiteral("abc_便利店"), QStringLiteral("北山1号"),
+                               // what a list of names bound as one value must quote
+                               QStringLiteral("\"引号\"商行"), QStringLiteral("反斜\\杠"), QStringLiteral("{逗号,括号}"), QStringLiteral("NULL")};
     for (int i = 0; i < names.size(); ++i)
         add(i, names.at(i));
     add(100, QVariant(QMetaType(QMetaType::QString)));
@@ -201,10 +203,10 @@ TEST_F(HelpersTest, NameBoxFindsTheRowsOfAContainsFilter)
         out.sort();
         return out;
     };
-    for (const char *text : {"南湖", "50%", "abc", "_", "1号", "无此客户", "新华门市", "新华门市11"}) {
+    for (const char *text : {"南湖", "50%", "abc", "_", "1号", "无此客户", "新华门市", "新华门市11", "\"", "\\", "{", ",", "nul"}) {
         const QStringList expected = rows(false, QString::fromUtf8(text));
         EXPECT_EQ(rows(true, QString::fromUtf8(text)), expected) << text;
     }
     EXPECT_EQ(rows(true, QStringLiteral("新华")).size(), 1200); // past the names bound one by one
-    EXPECT_EQ(rows(true, QStringLiteral("  ")).size(), 1207);   // a blank box filters nothing
+    EXPECT_EQ(rows(true, QStringLiteral("  ")).size(), 1211);   // a blank box filters nothing
 }

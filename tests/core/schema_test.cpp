@@ -78,3 +78,25 @@ TEST_F(SchemaTest, GoodsSearchHasItsTrigramIndexOrSaysWhyNot)
             << index.toStdString();
     EXPECT_EQ(count(QStringLiteral("日志"), QStringLiteral("操作内容=?"), {note}), available ? 0 : 2);
 }
+
+// A database of an older version: the indexes the item lists read (their order, the partner
+// names' trigrams) are made again at start, and the bill's own index is dropped.
+TEST_F(SchemaTest, ItemListIndexesOfAnOlderVersionAreMadeAgain)
+{
+    const QString trigrams = schema::nameTrigramIndex(QStringLiteral("销售应收款表"), QStringLiteral("客户名称"));
+    const bool withTrigrams = db().isPostgres() && db().hasIndex(trigrams);
+    if (withTrigrams) {
+        const QString ns = db().scalar(QStringLiteral("select n.nspname from pg_extension e join pg_namespace n on n.oid=e.extnamespace "
+                                                      "where e.extname='pg_trgm'"))
+                               .toString();
+        db().execute(QStringLiteral("drop index %1").arg(trigrams));
+        db().execute(QStringLiteral("create index %1 on 销售应收款表 using gin (客户名称 %2.gin_trgm_ops)").arg(trigrams, db().quoteName(ns)));
+    }
+    db().execute(QStringLiteral("create index ix_销售应收款表_处理单据 on 销售应收款表(处理单据)"));
+    schema::ensure(db());
+    EXPECT_FALSE(db().hasIndex(QStringLiteral("ix_销售应收款表_处理单据")));
+    if (withTrigrams)
+        EXPECT_TRUE(db().scalar(QStringLiteral("select indexdef from pg_indexes where schemaname=current_schema() and indexname=?"), {trigrams})
+                        .toString()
+                        .contains(QStringLiteral("lower(")));
+}

@@ -85,6 +85,34 @@ protected:
 } // namespace
 
 // The cash desk: what it offers for the chosen row and what posting does to the rows.
+// The item list's date range keeps the rows a plain range keeps, whatever share of the items'
+// days it holds (the share only steers SQLite's planner), and with no items at all.
+TEST_F(SettlementTest, ItemDateRangeKeepsThePlainRangesRows)
+{
+    const SettlementDescriptor &d = receivables();
+    auto count = [&](const QString &from, const QString &to) {
+        QVariantList values;
+        const QString where = itemDateRange(db(), d, values, from, to);
+        return db().scalar(QStringLiteral("select count(*) from %1 where %2").arg(d.itemTable, where), values).toInt();
+    };
+    EXPECT_EQ(count(QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31")), 0);
+    const QStringList dates = {QStringLiteral("2025-01-01"), QStringLiteral("2026-02-01"), QStringLiteral("2026-03-15"), QStringLiteral("2026-03-15")};
+    for (int i = 0; i < dates.size(); ++i) {
+        const QString bill = QStringLiteral("D%1").arg(i);
+        addItem(d, kCustomer, bill, 10, 10);
+        db().execute(QStringLiteral("update %1 set 发生日期=? where 处理单据=?").arg(d.itemTable), {dates.at(i), bill});
+    }
+    const struct
+    {
+        const char *from, *to;
+        int rows;
+    } cases[] = {{"2000-01-01", "2099-12-31", 4}, {"2025-01-01", "2026-03-15", 4}, {"2026-03-15", "2026-03-15", 2},
+                 {"2026-02-01", "2026-02-01", 1}, {"2026-03-16", "2027-01-01", 0}, {"2024-01-01", "2024-12-31", 0},
+                 {"2026-03-15", "2025-01-01", 0}, {"", "", 0},                     {"2025-06-01", "2026-02-28", 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(count(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.rows) << c.from << " " << c.to;
+}
+
 TEST_F(SettlementTest, CashDeskCases)
 {
     struct Case

@@ -1,6 +1,12 @@
 #include "common/helpers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/command.h"
@@ -158,37 +164,79 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
         return;
     if (session.isPostgres() && needle.toUcs4().size() >= 3
         && session.hasIndex(schema::nameTrigramIndex(table, column))) {
-        // Three characters and more: the names' trigram index finds the rows themselves.
-        sql += QStringLiteral(" and %1 %2 ?%3").arg(column, likeOperator(session), likeEscapeFor(needle));
+        // Three characters and more: the names' trigram index finds the rows themselves. It is
+        // over lower(name): "ilike" is "like" on both sides in lower case.
+        sql += QStringLiteral(" and lower(%1) like lower(?)%2").arg(column, likeEscapeFor(needle));
         values << containsPattern(needle);
         return;
     }
     // A loose index scan: each step seeks the next name after the one before. A few thousand
-    // names cost a few thousand seeks, however many rows each name has.
-    const QString names = QStringLiteral("with recursive names(n) as (select min(%1) from %2 union all "
-                                         "select (select min(%1) from %2 where %1>n) from names where n is not null) "
-                                         "select n from names where n %3 ?%4")
-                              .arg(column, table, likeOperator(session), likeEscapeFor(needle));
+    // names cost a few thousand seeks, however many rows each name has. The step as "order by
+    // ... limit 1" rather than min(): a sixth less per step on SQLite, a little on PostgreSQL.
+    const QString walk = QStringLiteral("with recursive names(n) as (select min(%1) from %2 union all "
+                                        "select (select %1 from %2 where %1>n order by %1 limit 1) from names where n is not null) ")
+                             .arg(column, table);
+    const QString match = QStringLiteral("n %1 ?%2").arg(likeOperator(session), likeEscapeFor(needle));
+    // SQLite also counts the names walked: their share that matched tells the planner how many
+    // rows the filter keeps (its own guess is that the list names few). A large share lets it
+    // walk an index in the list's order and stop at the page instead of sorting every row found.
+    // The walk's last step, past the last name, brings the count.
+    const bool share = session.isSqlite();
+    const QString names = share ? QStringLiteral("with recursive names(n,k) as (select min(%1),0 from %2 union all "
+                                                 "select (select %1 from %2 where %1>n order by %1 limit 1),k+1 from names "
+                                                 "where n is not null) select n,k from names where %3 or n is null")
+                                      .arg(column, table, match)
+                                : walk + QStringLiteral("select n from names where ") + match;
     // The list runs its statement twice (its rows and its totals): names found once here are
     // bound to both. Many names mean many rows anyway; those are matched inside the statement.
     constexpr int kBoundNames = 1000;
     QVariantList found;
-    QSqlQuery q = session.run(names, {containsPattern(needle)});
-    while (found.size() <= kBoundNames && q.next())
-        found << q.value(0);
-    if (found.size() <= kBoundNames) {
-        if (found.isEmpty()) {
-            sql += QStringLiteral(" and 1=0");
-            return;
-        }
-        QStringList marks;
-        marks.fill(QStringLiteral("?"), found.size());
-        sql += QStringLiteral(" and %1 in (%2)").arg(column, marks.join(QLatin1Char(',')));
-        values << found;
+    double walked = 0;
+    for (QSqlQuery q = session.run(names, {containsPattern(needle)}); q.next();) {
+        if (share && q.value(0).isNull())
+            walked = q.value(1).toDouble();
+        else if (found.size() <= kBoundNames)
+            found << q.value(0);
+    }
+    if (found.isEmpty()) {
+        sql += QStringLiteral(" and 1=0");
         return;
     }
-    sql += QStringLiteral(" and %1 in (%2)").arg(column, names);
-    values << containsPattern(needle);
+    QString test;
+    if (found.size() > kBoundNames) {
+        test = QStringLiteral("%1 in (%2select n from names where %3)").arg(column, walk, match);
+        values << containsPattern(needle);
+    } else if (session.isPostgres()) {
+        // One array instead of a value per name: the statement stays short to send and to plan.
+        QStringList items;
+        for (const QVariant &v : std::as_const(found)) {
+            QString item = v.toString();
+            item.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            items << QLatin1Char('"') + item + QLatin1Char('"');
+        }
+        test = QStringLiteral("%1=any(cast(? as text[]))").arg(column);
+        values << QString(QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'));
+    } else if (session.exists(QStringLiteral("select 1 from pragma_module_list where name='json_each'"))) {
+        // The same on SQLite as one JSON array: with a value per name, binding and naming hundreds
+        // of parameters took a tenth of the list's time.
+        QJsonArray items;
+        for (const QVariant &v : std::as_const(found))
+            items.append(v.toString());
+        test = QStringLiteral("%1 in (select value from json_each(?))").arg(column);
+        values << QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
+    } else {
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), found.size());
+        test = QStringLiteral("%1 in (%2)").arg(column, marks.join(QLatin1Char(',')));
+        values << found;
+    }
+    if (share && walked > 0) {
+        // likelihood() takes a constant: the share rounded to a power of two keeps the statements
+        // few (they are cached by their text).
+        const double p = std::exp2(std::round(std::log2(std::clamp(double(found.size()) / walked, 1e-6, 1.0))));
+        test = QStringLiteral("likelihood(%1,%2)").arg(test, QString::number(p, 'f', 7));
+    }
+    sql += QStringLiteral(" and ") + test;
 }
 
 QString startsWithPattern(const QString &text)

@@ -249,14 +249,16 @@ QList<Index> indexes()
     out.append({QStringLiteral("销售应收款表"), QStringLiteral("应收款编码"), true});
     // a partner's items, its open ones for the cash desk
     out.append({QStringLiteral("销售应收款表"), QStringLiteral("客户名称,付清状态"), false});
-    out.append({QStringLiteral("销售应收款表"), QStringLiteral("处理单据"), false});
+    // a bill's items; the item list in its order (bill, then code) tests the customer and the date
+    // on the index's own entries and reads only the rows of its page
+    out.append({QStringLiteral("销售应收款表"), QStringLiteral("处理单据,应收款编码,客户名称,发生日期"), false});
     // the receivable list filtered by customers: its totals read from the index alone
     out.append({QStringLiteral("销售应收款表"), QStringLiteral("客户名称,发生日期,应收款,去零头,已收款,欠款"), false});
     out.append({QStringLiteral("销售收款表"), QStringLiteral("收款单编码"), true});
     out.append({QStringLiteral("销售收款表"), QStringLiteral("处理单号"), false});
     out.append({QStringLiteral("采购应付款表"), QStringLiteral("应付款编码"), true});
     out.append({QStringLiteral("采购应付款表"), QStringLiteral("供应商,付清状态"), false});
-    out.append({QStringLiteral("采购应付款表"), QStringLiteral("处理单据"), false});
+    out.append({QStringLiteral("采购应付款表"), QStringLiteral("处理单据,应付款编码,供应商,发生日期"), false});
     out.append({QStringLiteral("采购应付款表"), QStringLiteral("供应商,发生日期,应付金额,去零头,已付金额,还欠进货款"), false});
     out.append({QStringLiteral("采购付款表"), QStringLiteral("付款单编码"), true});
     out.append({QStringLiteral("采购付款表"), QStringLiteral("处理单据"), false});
@@ -477,18 +479,28 @@ void ensurePgGoodsSearch(Session &session)
 
 // PostgreSQL: the customer box of the receivable and payable lists finds a name of three
 // characters and more through a trigram index of the partner names (when pg_trgm is there).
+// The index is over lower(name), which "ilike" compares: over the name itself the planner also
+// weighed it for the names a shorter text binds to the list (pg_trgm answers "=" too), taking
+// each name's trigrams apart for every statement, 6–9 ms for 600 names. An index of an older
+// version over the name itself is made again.
 void ensurePgNameSearch(Session &session)
 {
     const QList<QPair<QString, QString>> names = {{QStringLiteral("销售应收款表"), QStringLiteral("客户名称")},
                                                   {QStringLiteral("采购应付款表"), QStringLiteral("供应商")}};
     for (const auto &[table, column] : names) {
         const QString index = nameTrigramIndex(table, column);
-        if (session.hasIndex(index))
+        const QString definition = session.scalar(QStringLiteral("select indexdef from pg_indexes where schemaname=current_schema() "
+                                                                 "and indexname=?"),
+                                                  {index})
+                                       .toString();
+        if (definition.contains(QStringLiteral("lower(")))
             continue;
         const QString ns = trigramSchema(session);
         if (ns.isEmpty())
             return; // the goods search has said so in the log
-        session.execute(QStringLiteral("create index %1 on %2 using gin (%3 %4.gin_trgm_ops)").arg(index, table, column, session.quoteName(ns)));
+        if (!definition.isEmpty())
+            session.execute(QStringLiteral("drop index %1").arg(index));
+        session.execute(QStringLiteral("create index %1 on %2 using gin (lower(%3) %4.gin_trgm_ops)").arg(index, table, column, session.quoteName(ns)));
     }
 }
 
@@ -544,6 +556,9 @@ bool ensure(Session &session)
     }
     // Replaced by the wider goods search index (an older database has it).
     session.execute(QStringLiteral("drop index if exists ix_商品_条码"));
+    // Led by the wider indexes of the item lists' order.
+    session.execute(QStringLiteral("drop index if exists ix_销售应收款表_处理单据"));
+    session.execute(QStringLiteral("drop index if exists ix_采购应付款表_处理单据"));
     for (const Index &ix : indexes()) {
         // A composite index lists its columns with commas; its name joins them with underscores.
         QString name = QStringLiteral("ix_%1_%2").arg(ix.table, QString(ix.column).replace(QLatin1Char(','), QLatin1Char('_')));

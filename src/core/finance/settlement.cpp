@@ -1,5 +1,6 @@
 #include "finance/settlement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/clock.h"
@@ -12,6 +13,7 @@
 #include "common/transaction.h"
 #include "common/command.h"
 
+#include <QDate>
 #include <QSqlQuery>
 
 namespace tavomi::finance {
@@ -148,6 +150,28 @@ struct StoredMoney
 };
 
 } // namespace
+
+QString itemDateRange(const Session &session, const SettlementDescriptor &d, QVariantList &values, const QString &from, const QString &to)
+{
+    values << from << to;
+    const QString plain = QStringLiteral("发生日期>=? and 发生日期<=?");
+    if (!session.isSqlite())
+        return plain;
+    QSqlQuery q = session.run(QStringLiteral("select (select min(发生日期) from %1),(select max(发生日期) from %1)").arg(d.itemTable));
+    if (!q.next())
+        return plain;
+    const QDate first = QDate::fromString(q.value(0).toString(), Qt::ISODate);
+    const QDate last = QDate::fromString(q.value(1).toString(), Qt::ISODate);
+    const QDate a = std::max(first, QDate::fromString(from, Qt::ISODate));
+    const QDate b = std::min(last, QDate::fromString(to, Qt::ISODate));
+    if (!first.isValid() || !last.isValid() || !a.isValid() || !b.isValid() || first > last)
+        return plain;
+    const double share = double(std::max<qint64>(0, a.daysTo(b) + 1)) / double(first.daysTo(last) + 1);
+    // The planner multiplies the two bounds' likelihoods: the share goes on one. A power of two
+    // keeps the statements few (they are cached by their text).
+    const double p = std::exp2(std::round(std::log2(std::clamp(share, 1e-6, 1.0))));
+    return QStringLiteral("likelihood(发生日期>=?,1.0) and likelihood(发生日期<=?,%1)").arg(QString::number(p, 'f', 7));
+}
 
 const SettlementDescriptor &receivables()
 {

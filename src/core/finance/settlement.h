@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <QtNumeric>
 #include <QString>
+#include <QVariant>
 
 namespace tavomi {
 class Session;
@@ -72,6 +73,12 @@ struct SettlementDescriptor
 
 const SettlementDescriptor &receivables();
 const SettlementDescriptor &payables();
+
+// The item list's date range, "发生日期>=? and 发生日期<=?" with its two values appended. SQLite's
+// planner takes any range for a small part of the items: it is told the share of the items' days
+// the range holds (from the first and last dates), so that over a long range a filter that keeps
+// many rows is walked in the list's order up to the page instead of being sorted whole.
+QString itemDateRange(const Session &session, const SettlementDescriptor &d, QVariantList &values, const QString &from, const QString &to);
 
 inline const QString kStateOpen = QStringLiteral("未付清");
 inline const QString kStatePending = QStringLiteral("正待审核");

@@ -240,10 +240,10 @@ ItemListForm::ItemListForm(const SettlementForms &forms, QWidget *parent)
 void ItemListForm::runQuery()
 {
     const SettlementDescriptor &d = *m_f.d;
-    QString sql = QStringLiteral("select 订单号,处理单据,%1,%2,发生日期,%3,%4,去零头,%5,%6,录入日期,付清状态,备注,发票号 from %7 "
-                                 "where 发生日期>=? and 发生日期<=?")
-                      .arg(d.itemPartner, d.itemCode, d.itemDue, d.itemAmount, d.itemSettled, d.itemOwed, d.itemTable);
-    QVariantList values = {dateText(m_from), dateText(m_to)};
+    QVariantList values;
+    QString sql = QStringLiteral("select 订单号,处理单据,%1,%2,发生日期,%3,%4,去零头,%5,%6,录入日期,付清状态,备注,发票号 from %7 where ")
+                      .arg(d.itemPartner, d.itemCode, d.itemDue, d.itemAmount, d.itemSettled, d.itemOwed, d.itemTable)
+        + itemDateRange(Session::current(), d, values, dateText(m_from), dateText(m_to));
     addContains(sql, values, QStringLiteral("订单号"), m_order->text());
     addNameContains(Session::current(), sql, values, d.itemTable, d.itemPartner, m_partner->text());
     addContains(sql, values, QStringLiteral("处理单据"), m_bill->text());
