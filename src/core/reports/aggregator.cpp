@@ -6,6 +6,7 @@
 #include "reports/line_stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -58,31 +59,44 @@ private:
         m_goodsLoaded = true;
         m_lookups.intern = [this](std::string_view s) { return m_interner.intern(s); };
         // The rows first, then their codes into the interner together: it is sized for them in
-        // one step, and each code's slot is fetched a few codes ahead of its turn.
+        // one step, and each code's slot is fetched a few codes ahead of its turn. The rows are
+        // sized for as many goods as the last time: growing them by doubling cost a third of
+        // the read.
         struct Row
         {
             std::size_t codeAt, codeSize;
             Lookups::Goods goods;
         };
+        static std::atomic<std::size_t> lastCount{0};
         std::vector<Row> rows;
+        rows.reserve(lastCount.load(std::memory_order_relaxed));
         std::string &texts = m_lookups.goodsTexts;
+        texts.reserve(rows.capacity() * (m_plan.goodsNames ? 40 : 12));
         auto keep = [&texts](std::string_view s, std::size_t &at, std::size_t &size) {
             at = texts.size();
             texts.append(s);
             size = s.size();
         };
-        std::unique_ptr<LineStream> goods = openLines(m_session, {QStringLiteral("select 编码,单位,品名 from 商品"), {}});
+        std::uint32_t unit = 0; // the goods before's
+        std::unique_ptr<LineStream> goods = openLines(
+            m_session, {m_plan.goodsNames ? QStringLiteral("select 编码,单位,品名 from 商品") : QStringLiteral("select 编码,单位 from 商品"), {}});
         while (goods->next()) {
             if (goods->isNull(0))
                 continue;
-            Row r;
+            Row &r = rows.emplace_back();
             keep(goods->text(0), r.codeAt, r.codeSize);
-            r.goods.unitNull = goods->isNull(1);
-            keep(goods->text(1), r.goods.unitAt, r.goods.unitSize);
-            r.goods.nameNull = goods->isNull(2);
-            keep(goods->text(2), r.goods.nameAt, r.goods.nameSize);
-            rows.push_back(r);
+            if (!goods->isNull(1)) {
+                const std::string_view u = goods->text(1);
+                if (!unit || u != m_interner.bytes(unit))
+                    unit = m_interner.intern(u);
+                r.goods.unit = unit;
+            }
+            if (m_plan.goodsNames) {
+                r.goods.nameNull = goods->isNull(2);
+                keep(goods->text(2), r.goods.nameAt, r.goods.nameSize);
+            }
         }
+        lastCount.store(rows.size(), std::memory_order_relaxed);
         m_interner.reserve(m_interner.size() + rows.size());
         std::vector<std::uint64_t> hashes(rows.size());
         auto code = [&](std::size_t i) { return std::string_view(texts.data() + rows[i].codeAt, rows[i].codeSize); };
@@ -91,6 +105,7 @@ private:
         constexpr std::size_t ahead = 16;
         std::vector<std::int32_t> &index = m_lookups.goodsIndex;
         index.assign(m_interner.size() + rows.size() + 1, -1);
+        m_lookups.goodsRows.reserve(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (i + ahead < rows.size())
                 m_interner.prefetchSlot(hashes[i + ahead]);
@@ -377,11 +392,7 @@ const Lookups::Goods *Lookups::goods(std::uint32_t code) const
 std::uint32_t Lookups::goodsUnit(std::uint32_t code) const
 {
     const Goods *g = goods(code);
-    if (!g || g->unitNull)
-        return 0;
-    if (!g->unit)
-        g->unit = intern(std::string_view(goodsTexts.data() + g->unitAt, g->unitSize));
-    return g->unit;
+    return g ? g->unit : 0;
 }
 
 std::uint32_t Lookups::goodsName(std::uint32_t code) const

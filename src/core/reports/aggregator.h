@@ -67,10 +67,12 @@ class Lookups
 public:
     struct Goods
     {
-        // Its texts as read; made into string ids the first time a row shows them.
-        std::size_t unitAt = 0, unitSize = 0, nameAt = 0, nameSize = 0;
-        bool unitNull = true, nameNull = true;
-        mutable std::uint32_t unit = 0, name = 0;
+        // 单位 as a string id (0: NULL): a few texts, repeated from one goods to the next.
+        std::uint32_t unit = 0;
+        // 品名 as read (when the plan shows it), made a string id the first time a row shows it.
+        bool nameNull = true;
+        std::size_t nameAt = 0, nameSize = 0;
+        mutable std::uint32_t name = 0;
     };
     struct Weighted
     {
@@ -103,6 +105,8 @@ struct AnalysisPlan
     QList<bool> textColumns;   // per column
     // Weighted purchase prices per goods name are needed.
     bool weightedPrices = false;
+    // A column shows the goods' 品名 (rule::goodsName): only then are the names of every goods read.
+    bool goodsNames = false;
     // Shown only when true (empty: every group).
     std::function<bool(const GroupView &)> keep;
     // Rows in the byte order of this text key (-1: in the order the groups were first met).

@@ -78,7 +78,7 @@ public:
         m_arena.insert(m_arena.end(), s.begin(), s.end());
         m_starts.push_back(m_arena.size());
         const std::uint32_t id = size() - 1;
-        m_slots[i] = {id, tag, std::uint32_t(s.size()), start};
+        m_slots[i] = {id, tag, std::uint32_t(s.size()), std::uint32_t(h), start};
         if (std::size_t(id) * 2 > m_slots.size())
             grow();
         return id;
@@ -116,14 +116,17 @@ public:
     }
 
 private:
-    // Where the text lies beside its id: a probe compares it without another look-up.
+    // Where the text lies beside its id: a probe compares it without another look-up. Both
+    // halves of the hash are kept (in what would be padding), so growing reads no text.
     struct Slot
     {
         std::uint32_t id = 0;
         std::uint32_t tag = 0;
         std::uint32_t size = 0;
+        std::uint32_t low = 0;
         std::size_t start = 0;
     };
+    static_assert(sizeof(Slot) == 24);
 
     void grow() { rehash(m_slots.size() * 2); }
     void rehash(std::size_t size)
@@ -132,7 +135,7 @@ private:
         for (const Slot &slot : m_slots) {
             if (!slot.id)
                 continue;
-            std::size_t i = hashBytes(bytes(slot.id)) & (table.size() - 1);
+            std::size_t i = slot.low & (table.size() - 1);
             while (table[i].id)
                 i = (i + 1) & (table.size() - 1);
             table[i] = slot;

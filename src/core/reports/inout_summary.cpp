@@ -39,6 +39,7 @@ AnalysisPlan inOut(Session &s, const ReportParams &p)
 {
     AnalysisPlan a;
     a.columns = {rule::keyText(0), rule::goodsUnit(0), rule::goodsName(0)};
+    a.goodsNames = true;
     int kind = 0;
     for (const Movement &m : kMovements) {
         Conditions c = billConditions(s, p);
