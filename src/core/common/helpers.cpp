@@ -250,9 +250,8 @@ namespace {
 // How many entries of the (条码,品名,编码,备注,淘汰否) index the walk passes in the time the
 // trigram index path takes for one goods it names (its entries merged, its row read by rowid,
 // tested and sorted). Measured on 100,000 generated goods: about 0.3 µs per entry walked, 1.8 µs
-// per goods named, so 6; 8 leans towards the walk, which comes upon goods spread evenly through
-// the code order long before its end.
-constexpr qint64 kPairGoodsPerWalkedEntries = 8;
+// per goods named.
+constexpr qint64 kPairGoodsPerWalkedEntries = 6;
 // Below this many goods either path takes well under a millisecond.
 constexpr qint64 kPairIndexedAlways = 256;
 
@@ -261,16 +260,17 @@ constexpr qint64 kPairIndexedAlways = 256;
 //
 // Every value is indexed with a space after it, so each pair of its characters begins one of its
 // trigrams: the terms that begin with the pair (the tokenizer lower-cases them) name every goods
-// that holds it, and the sum of their counts bounds the number of those goods. Reading them
-// costs about as much as the goods they count, and the reading stops at the bound.
+// that holds it, and the sum of their counts bounds the number of those goods. Counting passes
+// each goods' entry once (a fraction of a microsecond) and stops at the bound.
 //
 // The index path reads each goods it names, so it costs about kPairGoodsPerWalkedEntries walked
 // entries per goods; the walk stops at the limit-th goods found, which for goods spread evenly
 // comes soon, but the pair typed is most often the start of a shorthand code: those goods lie
 // together in the code order, and the walk passes everything before them. The index is taken
-// when its goods cost no more than a walk to the end of the code order; above that the goods are
-// so many that the walk comes upon enough of them early, unless they lie together at the very
-// end. The goods found are tested as the walk tests them ("like", which ignores ASCII case only,
+// when its goods cost no more than half a walk to the end of the code order: with more goods
+// holding the pair the walk comes upon enough of them early (goods spread evenly, a tenth of
+// them: 2-8 ms against 9-17 ms through the index), unless they lie together near the end. The
+// goods found are tested as the walk tests them ("like", which ignores ASCII case only,
 // and 备注 equal to the text), in the walk's order, so both list the same goods.
 std::optional<QSqlQuery> searchGoodsPair(Session &session, const QString &needle, const QString &text, const QString &columns,
                                          const QString &match, const QVariantList &values, const QString &limitSql)
@@ -289,7 +289,7 @@ std::optional<QSqlQuery> searchGoodsPair(Session &session, const QString &needle
     if (!session.exists(QStringLiteral("select 1 from sqlite_master where name=?"), {schema::kGoodsSearchTermsTable}))
         return std::nullopt;
     const qint64 goods = session.scalar(QStringLiteral("select coalesce(max(rowid),0) from 商品")).toLongLong();
-    const qint64 bound = std::max(kPairIndexedAlways, goods / kPairGoodsPerWalkedEntries);
+    const qint64 bound = std::max(kPairIndexedAlways, goods / (2 * kPairGoodsPerWalkedEntries));
     QStringList terms;
     {
         // The terms are the pair and one more character; U+10FFFF is the last of those.
