@@ -173,7 +173,7 @@ TEST_F(HelpersTest, ShortSearchesListTheFirstGoodsOfAFullPass)
 // Two characters: on SQLite the goods that hold them are named by the trigram index when they are
 // few, and the walk of the code order lists them otherwise; either way the goods listed are the
 // first in code order of those holding the text (ASCII case ignored) or with 备注 equal to it.
-TEST_F(HelpersTest, TwoCharacterSearchesListWhatAPassOverTheGoodsLists)
+TEST_F(HelpersTest, ShortSearchesListWhatAPassOverTheGoodsLists)
 {
     addGoods(QStringLiteral("P01"), QStringLiteral("五香瓜子"), 1, 2, QStringLiteral("ABCD"));
     addGoods(QStringLiteral("P02"), QStringLiteral("Cola 可乐"), 1, 2, QStringLiteral("QQ"));
@@ -191,8 +191,9 @@ TEST_F(HelpersTest, TwoCharacterSearchesListWhatAPassOverTheGoodsLists)
     // More goods holding "M0" and "货品" than the index path takes.
     db().execute(QStringLiteral("insert into 商品(编码,条码,品名,淘汰否) with recursive n(i) as (select 1 union all select i+1 from n where i<300) "
                                 "select 'Q'||i,'M0'||(case when i<10 then '00' when i<100 then '0' else '' end)||i,'批量货品'||i,'否' from n"));
-    if (db().isSqlite()) { // the value's last two characters begin a term of the index
+    if (db().isSqlite()) { // the value's last two characters, and its last one, begin a term of the index
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from %1 where term='qq '").arg(schema::kGoodsSearchTermsTable)).toInt(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from %1 where term='d  '").arg(schema::kGoodsSearchTermsTable)).toInt(), 1);
     }
 
     const struct
@@ -220,6 +221,10 @@ TEST_F(HelpersTest, TwoCharacterSearchesListWhatAPassOverTheGoodsLists)
         {"TI", {QStringLiteral("P08"), QStringLiteral("P07")}}, // one code: by name
         {"Éc", {QStringLiteral("P09")}},
         {"éc", {}}, // SQLite's "like" tells case apart beyond ASCII (PostgreSQL's ilike does not)
+        {"d", {QStringLiteral("P01")}},  // one character: the last of a value
+        {"糖", {QStringLiteral("P06")}},
+        {"瓜", {QStringLiteral("P01")}},
+        {"%", {QStringLiteral("P06")}},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -236,7 +241,7 @@ TEST_F(HelpersTest, TwoCharacterSearchesListWhatAPassOverTheGoodsLists)
             EXPECT_EQ(searchCodes(db(), text, limit), c.expected.mid(0, limit > 0 ? limit : c.expected.size())) << c.text << " " << limit;
     }
     // Many goods: the first ones in code order.
-    for (const char *text : {"M0", "m0", "货品"}) {
+    for (const char *text : {"M0", "m0", "货品", "品"}) {
         const QString typed = QString::fromUtf8(text);
         EXPECT_EQ(searchCodes(db(), typed, 0).size(), 300) << text;
         EXPECT_EQ(searchCodes(db(), typed, kGoodsPickerRows + 1).size(), 300) << text;

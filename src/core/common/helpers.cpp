@@ -255,13 +255,14 @@ constexpr qint64 kPairGoodsPerWalkedEntries = 6;
 // Below this many goods either path takes well under a millisecond.
 constexpr qint64 kPairIndexedAlways = 256;
 
-// Two characters on SQLite: the goods that hold them, through the trigram index, when those are
-// few enough; nothing when the walk of the code order is the better way.
+// One or two characters on SQLite: the goods that hold them, through the trigram index, when
+// those are few enough; nothing when the walk of the code order is the better way.
 //
-// Every value is indexed with a space after it, so each pair of its characters begins one of its
-// trigrams: the terms that begin with the pair (the tokenizer lower-cases them) name every goods
-// that holds it, and the sum of their counts bounds the number of those goods. Counting passes
-// each goods' entry once (a fraction of a microsecond) and stops at the bound.
+// Every value is indexed with two spaces after it, so each character and each pair of its
+// characters begins one of its trigrams: the terms that begin with the text typed (the tokenizer
+// lower-cases them) name every goods that holds it, and the sum of their counts bounds the number
+// of those goods. Counting passes each goods' entry once (a fraction of a microsecond) and stops
+// at the bound.
 //
 // The index path reads each goods it names, so it costs about kPairGoodsPerWalkedEntries walked
 // entries per goods; the walk stops at the limit-th goods found, which for goods spread evenly
@@ -292,9 +293,11 @@ std::optional<QSqlQuery> searchGoodsPair(Session &session, const QString &needle
     const qint64 bound = std::max(kPairIndexedAlways, goods / (2 * kPairGoodsPerWalkedEntries));
     QStringList terms;
     {
-        // The terms are the pair and one more character; U+10FFFF is the last of those.
-        QSqlQuery q = session.run(QStringLiteral("select term,doc from %1 where term>=? and term<=?||char(1114111)").arg(schema::kGoodsSearchTermsTable),
-                                  {prefix, prefix});
+        // The terms are the text and the characters that follow it; U+10FFFF is the last of
+        // those.
+        const QString last = prefix + QString::fromUcs4(U"\U0010FFFF\U0010FFFF").left(2 * (3 - int(prefix.toUcs4().size())));
+        QSqlQuery q = session.run(QStringLiteral("select term,doc from %1 where term>=? and term<=?").arg(schema::kGoodsSearchTermsTable),
+                                  {prefix, last});
         qint64 holding = 0;
         while (q.next()) {
             holding += q.value(1).toLongLong();
@@ -339,7 +342,7 @@ QSqlQuery SearchGoods(Session &session, const QString &text, int limit)
     // through the index (SQLite's unary + keeps the index out of it).
     const QString order = session.isSqlite() && limit <= 0 ? QStringLiteral("+条码") : QStringLiteral("条码");
     const QString match = QStringLiteral("(条码 %1 or 品名 %1 or 编码 %1 or 备注=?)").arg(like);
-    if (session.isSqlite() && needle.toUcs4().size() == 2) {
+    if (session.isSqlite() && needle.toUcs4().size() <= 2) {
         if (std::optional<QSqlQuery> found = searchGoodsPair(session, needle, text, columns, match, {pattern, pattern, pattern, text}, limitSql))
             return std::move(*found);
     }
