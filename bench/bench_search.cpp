@@ -101,6 +101,20 @@ void BM_GoodsSearchKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_GoodsSearchKeystroke)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
 
+// The same for the name typed: its first range(0) characters (two: the brand, which a sixteenth
+// of the goods carry, all of them together at one place of the shorthand-code order).
+void BM_GoodsSearchName(benchmark::State &state)
+{
+    Company &c = company();
+    const QString typed = bench::goodsName(kGoods / 3).left(int(state.range(0)));
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = bench::pickerSearch(c.session, typed);
+    state.SetLabel(std::string(c.engine()) + " " + typed.toStdString());
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_GoodsSearchName)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
 // The receivable list over two years with the customer box holding the first range(0) characters
 // of a customer's name (the whole name at 0): the grid's first page in its order, and the totals.
 // range(1): 1 as the list runs it (addNameContains), 0 the plain filter on every row for comparison.

@@ -3,6 +3,7 @@
 #include "common/helpers.h"
 #include "common/identity.h"
 #include "common/permissions.h"
+#include "common/schema.h"
 #include "support/test_db.h"
 
 using namespace tavomi;
@@ -167,6 +168,117 @@ TEST_F(HelpersTest, ShortSearchesListTheFirstGoodsOfAFullPass)
     }
     EXPECT_EQ(codes(QStringLiteral("GZ"), 0),
               (QStringList{QStringLiteral("G7"), QStringLiteral("G3"), QStringLiteral("G1"), QStringLiteral("G6"), QStringLiteral("G2")}));
+}
+
+// Two characters: on SQLite the goods that hold them are named by the trigram index when they are
+// few, and the walk of the code order lists them otherwise; either way the goods listed are the
+// first in code order of those holding the text (ASCII case ignored) or with 备注 equal to it.
+TEST_F(HelpersTest, ShortSearchesListWhatAPassOverTheGoodsLists)
+{
+    addGoods(QStringLiteral("P01"), QStringLiteral("五香瓜子"), 1, 2, QStringLiteral("ABCD"));
+    addGoods(QStringLiteral("P02"), QStringLiteral("Cola 可乐"), 1, 2, QStringLiteral("QQ"));
+    addGoods(QStringLiteral("YZ9"), QStringLiteral("zz 礼盒"), 1, 2, QStringLiteral("ZZ1"));
+    addGoods(QStringLiteral("P04"), QStringLiteral("旧货"), 1, 2, QStringLiteral("XAB"));
+    db().execute(QStringLiteral("update 商品 set 淘汰否='是' where 编码='P04'"));
+    addGoods(QStringLiteral("P05"), QStringLiteral("雪碧"), 1, 2, QStringLiteral("K1"));
+    db().execute(QStringLiteral("update 商品 set 备注='AB' where 编码='P05'"));
+    addGoods(QStringLiteral("P06"), QStringLiteral("5%糖 a_b \"q\""), 1, 2, QStringLiteral("T5"));
+    addGoods(QStringLiteral("P07"), QStringLiteral("B货"), 1, 2, QStringLiteral("TIE"));
+    addGoods(QStringLiteral("P08"), QStringLiteral("A货"), 1, 2, QStringLiteral("TIE"));
+    addGoods(QStringLiteral("P09"), QStringLiteral("Éclair"), 1, 2, QStringLiteral("EC"));
+    addGoods(QStringLiteral("P10"), QStringLiteral("瓜子王"), 1, 2, QStringLiteral("GZW"));
+    db().execute(QStringLiteral("update 商品 set 品名=null where 编码='P10'"));
+    // More goods holding "M0" and "货品" than the index path takes.
+    db().execute(QStringLiteral("insert into 商品(编码,条码,品名,淘汰否) with recursive n(i) as (select 1 union all select i+1 from n where i<300) "
+                                "select 'Q'||i,'M0'||(case when i<10 then '00' when i<100 then '0' else '' end)||i,'批量货品'||i,'否' from n"));
+    if (db().isSqlite()) { // the value's last two characters, and its last one, begin a term of the index
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from %1 where term='qq '").arg(schema::kGoodsSearchTermsTable)).toInt(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from %1 where term='d  '").arg(schema::kGoodsSearchTermsTable)).toInt(), 1);
+    }
+
+    const struct
+    {
+        const char *text;
+        QStringList expected; // in code order, then by name
+    } cases[] = {
+        {"AB", {QStringLiteral("P01"), QStringLiteral("P05")}}, // start of 条码; 备注 equal (P04 is retired)
+        {"ab", {QStringLiteral("P01")}},                        // 备注 must be equal, case and all
+        {"BC", {QStringLiteral("P01")}},                        // middle
+        {"cd", {QStringLiteral("P01")}},                        // end
+        {"QQ", {QStringLiteral("P02")}},                        // a value of just two characters
+        {"qQ", {QStringLiteral("P02")}},
+        {"LA", {QStringLiteral("P09"), QStringLiteral("P02")}}, // 品名, other case
+        {"zz", {QStringLiteral("YZ9")}},     // in 条码 and 品名, listed once
+        {"YZ", {QStringLiteral("YZ9")}},     // start of 编码
+        {"z9", {QStringLiteral("YZ9")}},     // end of 编码
+        {"五香", {QStringLiteral("P01")}},   // start of 品名
+        {"瓜子", {QStringLiteral("P01")}},   // end of 品名; P10 has none
+        {"5%", {QStringLiteral("P06")}},     // no wildcards
+        {"%糖", {QStringLiteral("P06")}},
+        {"_b", {QStringLiteral("P06")}},
+        {"a%", {}},
+        {"\"q", {QStringLiteral("P06")}},
+        {"TI", {QStringLiteral("P08"), QStringLiteral("P07")}}, // one code: by name
+        {"Éc", {QStringLiteral("P09")}},
+        {"éc", {}}, // SQLite's "like" tells case apart beyond ASCII (PostgreSQL's ilike does not)
+        {"d", {QStringLiteral("P01")}},  // one character: the last of a value
+        {"糖", {QStringLiteral("P06")}},
+        {"瓜", {QStringLiteral("P01")}},
+        {"%", {QStringLiteral("P06")}},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        if (db().isPostgres() && text == QStringLiteral("éc"))
+            continue;
+        if (db().isPostgres() && text == QStringLiteral("TI")) { // there the goods of one code come in no set order
+            QStringList found = searchCodes(db(), text, kGoodsPickerRows + 1), expected = c.expected;
+            found.sort();
+            expected.sort();
+            EXPECT_EQ(found, expected);
+            continue;
+        }
+        for (int limit : {0, 1, kGoodsPickerRows + 1})
+            EXPECT_EQ(searchCodes(db(), text, limit), c.expected.mid(0, limit > 0 ? limit : c.expected.size())) << c.text << " " << limit;
+    }
+    // Many goods: the first ones in code order.
+    for (const char *text : {"M0", "m0", "货品", "品"}) {
+        const QString typed = QString::fromUtf8(text);
+        EXPECT_EQ(searchCodes(db(), typed, 0).size(), 300) << text;
+        EXPECT_EQ(searchCodes(db(), typed, kGoodsPickerRows + 1).size(), 300) << text;
+        EXPECT_EQ(searchCodes(db(), typed, 3), (QStringList{QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3")})) << text;
+    }
+}
+
+// A company made before the index took a space after each value: its index is made again at
+// start-up, and finds what it found before, and two characters too.
+TEST_F(HelpersTest, GoodsSearchIndexOfAnOlderCompanyIsMadeAgain)
+{
+    if (!db().isSqlite())
+        GTEST_SKIP() << "SQLite's index";
+    addGoods(QStringLiteral("A100"), QStringLiteral("五香瓜子 250g"), 1, 2, QStringLiteral("WXGZ250"));
+    addGoods(QStringLiteral("A101"), QStringLiteral("原味瓜子"), 1, 2, QStringLiteral("YWGZ"));
+    for (const char *trigger : {"商品检索_新增", "商品检索_删除", "商品检索_修改"})
+        db().execute(QStringLiteral("drop trigger %1").arg(QString::fromUtf8(trigger)));
+    db().execute(QStringLiteral("drop table %1").arg(schema::kGoodsSearchTermsTable));
+    db().execute(QStringLiteral("drop table %1").arg(schema::kGoodsSearchTable));
+    db().execute(QStringLiteral("create virtual table 商品检索 using fts5(条码,品名,编码,content='商品',content_rowid='rowid',tokenize='trigram')"));
+    db().execute(QStringLiteral("create trigger 商品检索_新增 after insert on 商品 begin "
+                                "insert into 商品检索(rowid,条码,品名,编码) values(new.rowid,new.条码,new.品名,new.编码); end"));
+    db().execute(QStringLiteral("insert into 商品检索(商品检索) values('rebuild')"));
+    db().clearCache();
+
+    schema::ensure(db());
+    EXPECT_TRUE(db().scalar(QStringLiteral("select sql from sqlite_master where name=?"), {schema::kGoodsSearchTable})
+                    .toString()
+                    .contains(QStringLiteral("content=''")));
+    addGoods(QStringLiteral("A102"), QStringLiteral("奶油瓜子"), 1, 2, QStringLiteral("NYGZ"));
+    db().execute(QStringLiteral("update 商品 set 品名='香瓜子' where 编码='A101'"));
+    auto codes = [this](const QString &text) { return searchCodes(db(), text, kGoodsPickerRows + 1); };
+    EXPECT_EQ(codes(QStringLiteral("瓜子 2")), QStringList{QStringLiteral("A100")});
+    EXPECT_EQ(codes(QStringLiteral("香瓜子")), (QStringList{QStringLiteral("A100"), QStringLiteral("A101")}));
+    EXPECT_EQ(codes(QStringLiteral("原味瓜")), QStringList{});
+    EXPECT_EQ(codes(QStringLiteral("gz")), (QStringList{QStringLiteral("A102"), QStringLiteral("A100"), QStringLiteral("A101")}));
+    EXPECT_EQ(codes(QStringLiteral("0g")), QStringList{QStringLiteral("A100")});
 }
 
 // The receivable list's customer box finds its names first: the rows must be those a plain

@@ -361,7 +361,7 @@ QStringList reservedNames()
         out << t.name;
     out << QStringLiteral("input_view") << QStringLiteral("returninput_view") << QStringLiteral("sell_view")
         << QStringLiteral("sell_view1") << QStringLiteral("Othersell_view") << QStringLiteral("Othersell_view1");
-    out << kGoodsSearchTable;
+    out << kGoodsSearchTable << kGoodsSearchTermsTable;
     for (const char *part : {"_data", "_idx", "_docsize", "_config", "_content"})
         out << kGoodsSearchTable + QLatin1String(part);
     return out;
@@ -411,22 +411,48 @@ void ensureGoodsSearch(Session &session)
     // The goods search finds text anywhere in 条码, 品名 and 编码. On SQLite a trigram index
     // answers that from three characters on instead of a pass over every goods; triggers keep it
     // in step with 商品 (an update of prices does not touch it). Without FTS5 the search scans.
-    if (session.exists(QStringLiteral("select 1 from sqlite_master where name=?"), {kGoodsSearchTable}))
+    //
+    // Each value is indexed with two spaces after it: then every character and every two
+    // characters of a value, also its last ones and a value of just one or two, begin one of its
+    // trigrams, and the terms that begin with them (read from 商品检索词) name the goods that hold
+    // them. The spaces add trigrams only, so a search of three characters and more finds the same
+    // goods. The values are not kept a second time (content=''): the triggers remove a goods'
+    // entries with the values it had, as they were added.
+    // SQLite keeps the statements as given, the table's from its name on.
+    static const QString definition = QStringLiteral("商品检索 using fts5(条码,品名,编码,content='',tokenize='trigram')");
+    const QString values = QStringLiteral("%1.rowid,%1.条码||'  ',%1.品名||'  ',%1.编码||'  '");
+    const QList<QPair<QString, QString>> triggers = {
+        {QStringLiteral("商品检索_新增"), QStringLiteral("create trigger 商品检索_新增 after insert on 商品 begin "
+                                                   "insert into 商品检索(rowid,条码,品名,编码) values(%1); end")
+                                       .arg(values.arg(QStringLiteral("new")))},
+        {QStringLiteral("商品检索_删除"), QStringLiteral("create trigger 商品检索_删除 after delete on 商品 begin "
+                                                   "insert into 商品检索(商品检索,rowid,条码,品名,编码) values('delete',%1); end")
+                                       .arg(values.arg(QStringLiteral("old")))},
+        {QStringLiteral("商品检索_修改"), QStringLiteral("create trigger 商品检索_修改 after update of 条码,品名,编码 on 商品 begin "
+                                                   "insert into 商品检索(商品检索,rowid,条码,品名,编码) values('delete',%1); "
+                                                   "insert into 商品检索(rowid,条码,品名,编码) values(%2); end")
+                                       .arg(values.arg(QStringLiteral("old")), values.arg(QStringLiteral("new")))}};
+    bool current = session.scalar(QStringLiteral("select sql from sqlite_master where name=?"), {kGoodsSearchTable}).toString().endsWith(definition)
+        && session.exists(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"), {kGoodsSearchTermsTable});
+    for (const auto &[name, sql] : triggers)
+        current = current && session.scalar(QStringLiteral("select sql from sqlite_master where type='trigger' and name=?"), {name}).toString() == sql;
+    if (current)
         return;
+    // An older index (of the values as they are, read back from 商品, or with one space after
+    // them), or one a failed step left incomplete: made again.
+    for (const auto &[name, sql] : triggers)
+        session.execute(QStringLiteral("drop trigger if exists %1").arg(name));
+    session.execute(QStringLiteral("drop table if exists %1").arg(kGoodsSearchTermsTable));
+    session.execute(QStringLiteral("drop table if exists %1").arg(kGoodsSearchTable));
     try {
-        session.execute(QStringLiteral("create virtual table 商品检索 using fts5(条码,品名,编码,content='商品',content_rowid='rowid',"
-                                       "tokenize='trigram')"));
+        session.execute(QStringLiteral("create virtual table ") + definition);
     } catch (const DbError &) {
         return;
     }
-    session.execute(QStringLiteral("create trigger 商品检索_新增 after insert on 商品 begin "
-                                   "insert into 商品检索(rowid,条码,品名,编码) values(new.rowid,new.条码,new.品名,new.编码); end"));
-    session.execute(QStringLiteral("create trigger 商品检索_删除 after delete on 商品 begin "
-                                   "insert into 商品检索(商品检索,rowid,条码,品名,编码) values('delete',old.rowid,old.条码,old.品名,old.编码); end"));
-    session.execute(QStringLiteral("create trigger 商品检索_修改 after update of 条码,品名,编码 on 商品 begin "
-                                   "insert into 商品检索(商品检索,rowid,条码,品名,编码) values('delete',old.rowid,old.条码,old.品名,old.编码); "
-                                   "insert into 商品检索(rowid,条码,品名,编码) values(new.rowid,new.条码,new.品名,new.编码); end"));
-    session.execute(QStringLiteral("insert into 商品检索(商品检索) values('rebuild')"));
+    session.execute(QStringLiteral("create virtual table %1 using fts5vocab(%2,row)").arg(kGoodsSearchTermsTable, kGoodsSearchTable));
+    for (const auto &[name, sql] : triggers)
+        session.execute(sql);
+    session.execute(QStringLiteral("insert into 商品检索(rowid,条码,品名,编码) select %1 from 商品").arg(values.arg(QStringLiteral("商品"))));
 }
 
 // The schema that holds pg_trgm, installing the extension when the server offers it and the user

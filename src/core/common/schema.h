@@ -35,6 +35,8 @@ const Table *findTable(const QString &name);
 // The trigram index of the goods search: an FTS5 table on SQLite, a pg_trgm index on PostgreSQL
 // (when the server has the extension).
 inline const QString kGoodsSearchTable = QStringLiteral("商品检索");
+// SQLite: the terms of that index with the number of goods holding each (an fts5vocab table).
+inline const QString kGoodsSearchTermsTable = QStringLiteral("商品检索词");
 inline const QString kGoodsTrigramIndex = QStringLiteral("ix_商品_检索");
 // PostgreSQL: the index of each goods' pairs of characters, for a search of two characters.
 inline const QString kGoodsPairIndex = QStringLiteral("ix_商品_二字");

@@ -372,6 +372,11 @@ private:
         for (const schema::Table &t : schema::tables())
             m_session.execute(QStringLiteral("drop table if exists %1").arg(t.name));
         m_session.execute(QStringLiteral("drop table if exists %1").arg(kIncompleteMarker));
+        if (m_settings.isSqlite()) {
+            // The goods search index outlives 商品 and its triggers otherwise.
+            m_session.execute(QStringLiteral("drop table if exists %1").arg(schema::kGoodsSearchTermsTable));
+            m_session.execute(QStringLiteral("drop table if exists %1").arg(schema::kGoodsSearchTable));
+        }
         if (m_settings.isPostgres())
             m_session.execute(QStringLiteral("drop function if exists goods_pairs(text,text,text)"));
         m_session.clearCache();
