@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/identity.h"
+#include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/program_folder.h"
 #include "common/schema.h"
@@ -372,6 +373,7 @@ private:
         for (const schema::Table &t : schema::tables())
             m_session.execute(QStringLiteral("drop table if exists %1").arg(t.name));
         m_session.execute(QStringLiteral("drop table if exists %1").arg(kIncompleteMarker));
+        schema::dropPartnerNames(m_session);
         if (m_settings.isPostgres())
             m_session.execute(QStringLiteral("drop function if exists goods_pairs(text,text,text)"));
         m_session.clearCache();
