@@ -173,6 +173,12 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
     }
     const QString escape = likeEscapeFor(needle);
     const QString pattern = containsPattern(needle);
+    // PostgreSQL's "ilike" folds the case of every name it compares: twice the time of "like" over
+    // the names. A text without a letter that has a case (Chinese, digits) matches the same names
+    // either way.
+    const QString like = session.isPostgres() && needle.toLower() == needle && needle.toUpper() == needle
+        ? QStringLiteral("like")
+        : likeOperator(session);
     // SQLite also counts the table's names: the share that matched tells the planner how many
     // rows the filter keeps (its own guess is that the list names few). A large share lets it
     // walk an index in the list's order and stop at the page instead of sorting every row found.
@@ -184,7 +190,7 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
     QVariantList matchingValues;
     if (schema::keepsPartnerNames(session, table, column)) {
         // The table's names as the schema keeps them: one pass over a few thousand short rows.
-        matching = schema::keptNamesLike(likeOperator(session), escape);
+        matching = schema::keptNamesLike(like, escape);
         matchingValues = {table, pattern};
         names = share ? QStringLiteral("select 名称,0 from (%1) union all select null,(%2)").arg(matching, schema::keptNamesCount())
                       : matching;
@@ -199,7 +205,7 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
         const QString walk = QStringLiteral("with recursive names(n) as (select min(%1) from %2 union all "
                                             "select (select %1 from %2 where %1>n order by %1 limit 1) from names where n is not null) ")
                                  .arg(column, table);
-        const QString match = QStringLiteral("n %1 ?%2").arg(likeOperator(session), escape);
+        const QString match = QStringLiteral("n %1 ?%2").arg(like, escape);
         matching = walk + QStringLiteral("select n from names where ") + match;
         matchingValues = {pattern};
         names = share ? QStringLiteral("with recursive names(n,k) as (select min(%1),0 from %2 union all "
