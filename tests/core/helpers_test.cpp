@@ -2,6 +2,7 @@
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/identity.h"
+#include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/schema.h"
 #include "support/test_db.h"
@@ -282,7 +283,9 @@ TEST_F(HelpersTest, GoodsSearchIndexOfAnOlderCompanyIsMadeAgain)
 }
 
 // The receivable list's customer box finds its names first: the rows must be those a plain
-// "contains" filter finds, with a few names, none, and more names than are bound one by one.
+// "contains" filter finds, with a few names, none, and more names than are bound one by one; as
+// the names change (rows added, a customer renamed, a customer's rows deleted); from the names the
+// schema keeps and, without them, from the walk of the index.
 TEST_F(HelpersTest, NameBoxFindsTheRowsOfAContainsFilter)
 {
     db().begin();
@@ -315,10 +318,28 @@ TEST_F(HelpersTest, NameBoxFindsTheRowsOfAContainsFilter)
         out.sort();
         return out;
     };
-    for (const char *text : {"南湖", "50%", "abc", "_", "1号", "无此客户", "新华门市", "新华门市11", "\"", "\\", "{", ",", "nul"}) {
-        const QStringList expected = rows(false, QString::fromUtf8(text));
-        EXPECT_EQ(rows(true, QString::fromUtf8(text)), expected) << text;
-    }
+    auto expectSameRows = [&rows](const char *when) {
+        for (const char *text : {"南湖", "50%", "abc", "_", "1号", "无此客户", "新华门市", "新华门市11", "\"", "\\", "{", ",", "nul",
+                                 "后来", "改名_%", "北山"}) {
+            const QStringList expected = rows(false, QString::fromUtf8(text));
+            EXPECT_EQ(rows(true, QString::fromUtf8(text)), expected) << when << ": " << text;
+        }
+    };
+    ASSERT_TRUE(schema::keepsPartnerNames(db(), QStringLiteral("销售应收款表"), QStringLiteral("客户名称")));
+    expectSameRows("as made");
     EXPECT_EQ(rows(true, QStringLiteral("新华")).size(), 1200); // past the names bound one by one
     EXPECT_EQ(rows(true, QStringLiteral("  ")).size(), 1211);   // a blank box filters nothing
+
+    add(3000, QStringLiteral("后来的客户"));
+    add(3001, QStringLiteral("南湖超市"));
+    db().execute(QStringLiteral("update 销售应收款表 set 客户名称=? where 客户名称=?"), {QStringLiteral("改名_%商行"), QStringLiteral("ABC商行")});
+    db().execute(QStringLiteral("update 销售应收款表 set 客户名称=? where 处理单据='XS100'"), {QStringLiteral("北山2号")}); // was NULL
+    db().execute(QStringLiteral("delete from 销售应收款表 where 客户名称=?"), {QStringLiteral("北山1号")});
+    expectSameRows("changed");
+    EXPECT_EQ(rows(true, QStringLiteral("后来")), QStringList{QStringLiteral("XS3000")});
+    EXPECT_EQ(rows(true, QStringLiteral("北山")), QStringList{QStringLiteral("XS100")});
+
+    schema::dropPartnerNames(db());
+    ASSERT_FALSE(schema::keepsPartnerNames(db(), QStringLiteral("销售应收款表"), QStringLiteral("客户名称")));
+    expectSameRows("walked");
 }

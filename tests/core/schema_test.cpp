@@ -1,6 +1,9 @@
+#include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/schema.h"
 #include "support/test_db.h"
+
+#include <QSqlQuery>
 
 using namespace tavomi;
 using tavomi::test::DbTest;
@@ -99,4 +102,39 @@ TEST_F(SchemaTest, ItemListIndexesOfAnOlderVersionAreMadeAgain)
         EXPECT_TRUE(db().scalar(QStringLiteral("select indexdef from pg_indexes where schemaname=current_schema() and indexname=?"), {trigrams})
                         .toString()
                         .contains(QStringLiteral("lower(")));
+}
+
+// A company made before the partner names were kept apart gets them at its next start, filled
+// from the receivables and payables; the triggers keep them from then on.
+TEST_F(SchemaTest, PartnerNamesOfAnOlderCompanyAreMadeAtTheNextStart)
+{
+    auto names = [this] {
+        QStringList out;
+        for (QSqlQuery q = db().run(QStringLiteral("select 表名,名称 from %1").arg(schema::kPartnerNamesTable)); q.next();)
+            out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+        out.sort();
+        return out;
+    };
+    auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    schema::dropPartnerNames(db());
+    int code = 0;
+    for (const char *name : {"南湖超市", "南湖超市", "城西批发"})
+        db().execute(QStringLiteral("insert into 销售应收款表(应收款编码,客户名称) values(?,?)"),
+                     {QStringLiteral("YS%1").arg(++code), QString::fromUtf8(name)});
+    db().execute(QStringLiteral("insert into 销售应收款表(应收款编码) values('YS0')"));
+    db().execute(QStringLiteral("insert into 采购应付款表(应付款编码,供应商) values('YF1','城西批发')"));
+    ASSERT_FALSE(db().hasTable(schema::kPartnerNamesTable));
+
+    schema::ensure(db());
+    EXPECT_EQ(names(), sorted({QStringLiteral("采购应付款表|城西批发"), QStringLiteral("销售应收款表|南湖超市"),
+                               QStringLiteral("销售应收款表|城西批发")}));
+    db().execute(QStringLiteral("insert into 采购应付款表(应付款编码,供应商) values('YF2','北山五金')"));
+    db().execute(QStringLiteral("update 采购应付款表 set 供应商='东门' where 应付款编码='YF1'"));
+    schema::ensure(db()); // a second start changes nothing
+    EXPECT_EQ(names(), sorted({QStringLiteral("采购应付款表|东门"), QStringLiteral("采购应付款表|北山五金"),
+                               QStringLiteral("采购应付款表|城西批发"), QStringLiteral("销售应收款表|南湖超市"),
+                               QStringLiteral("销售应收款表|城西批发")}));
 }

@@ -2,6 +2,8 @@
 // a move that is refused or stopped leaves nothing that could be used half-copied.
 
 #include "common/clock.h"
+#include "common/helpers.h"
+#include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/program_folder.h"
 #include "common/schema.h"
@@ -135,6 +137,22 @@ void expectSameCompany(Session &a, Session &b)
     EXPECT_GT(rowsOf(b, QStringLiteral("销售子"), schema::findTable(QStringLiteral("销售子"))->columns).size(), 0);
 }
 
+// The partner names the customer box reads are those of the receivables and payables.
+void expectPartnerNamesKept(Session &s)
+{
+    QStringList kept;
+    QStringList items;
+    for (QSqlQuery q = s.run(QStringLiteral("select 表名,名称 from %1").arg(schema::kPartnerNamesTable)); q.next();)
+        kept << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    for (const schema::PartnerNameColumn &c : schema::partnerNameColumns())
+        for (QSqlQuery q = s.run(QStringLiteral("select distinct %1 from %2 where %1 is not null").arg(c.column, c.table)); q.next();)
+            items << c.table + QLatin1Char('|') + q.value(0).toString();
+    kept.sort();
+    items.sort();
+    EXPECT_FALSE(items.isEmpty());
+    EXPECT_EQ(kept, items);
+}
+
 class CompanyMoveTest : public DbTest
 {
 protected:
@@ -179,6 +197,7 @@ TEST_F(CompanyMoveTest, RoundTripKeepsEveryRowAndTheBooks)
     auto moved = openOn(first);
     expectSameCompany(db(), *moved);
     EXPECT_NO_THROW(schema::ensure(*moved));
+    expectPartnerNamesKept(*moved);
 
     std::unique_ptr<PgTarget> server;
     ConnectionSettings second = sqliteFile(file(QStringLiteral("back.db")));
@@ -216,6 +235,12 @@ TEST_F(CompanyMoveTest, RoundTripKeepsEveryRowAndTheBooks)
     EXPECT_EQ(arrived->scalar(QStringLiteral("select count(*) from 销售主")).toInt(), salesBefore + 1);
     EXPECT_TRUE(arrived->exists(QStringLiteral("select 1 from 销售应收款表 where 处理单据=?"), {number}));
     EXPECT_TRUE(maintenance::checkConsistency(*arrived).ok());
+    // The receivable list's customer box finds the new sale by its customer's first characters.
+    expectPartnerNamesKept(*arrived);
+    QString sql = QStringLiteral("select 处理单据 from 销售应收款表 where 处理单据=?");
+    QVariantList values = {number};
+    addNameContains(*arrived, sql, values, QStringLiteral("销售应收款表"), QStringLiteral("客户名称"), bill.header.partnerName.left(2));
+    EXPECT_TRUE(arrived->exists(sql, values)) << sql.toStdString();
 }
 
 // Refused with the target as it was: a company there the user did not agree to replace, what an

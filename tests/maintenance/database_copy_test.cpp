@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/schema.h"
 #include "maintenance/database_copy.h"
@@ -37,6 +38,19 @@ protected:
         db().execute(QStringLiteral("insert into 报表参数(公司名) values(?)"), {name});
     }
     QString company() { return db().scalar(QStringLiteral("select 公司名 from 报表参数")).toString(); }
+    void addReceivable(const QString &code, const QString &customer)
+    {
+        db().execute(QStringLiteral("insert into 销售应收款表(应收款编码,客户名称) values(?,?)"), {code, customer});
+    }
+    // The customers the receivable list's customer box reads.
+    QStringList customers()
+    {
+        QStringList out;
+        for (QSqlQuery q = db().run(QStringLiteral("select 名称 from %1 where 表名='销售应收款表'").arg(schema::kPartnerNamesTable)); q.next();)
+            out << q.value(0).toString();
+        out.sort();
+        return out;
+    }
     QString file(const QString &name) const { return QDir(folder()).filePath(name + QLatin1Char('.') + copier->suffix()); }
     // Throws on failure; the text of the Error.
     QString restoreError(const QString &path)
@@ -66,6 +80,7 @@ TEST_F(DatabaseCopyTest, RestoreBringsBackTheBackupAndKeepsTheReplacedDatabase)
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
         stale.write("old");
     }
+    addReceivable(QStringLiteral("YS1"), QStringLiteral("南湖超市"));
     copier->backup(backup);
     EXPECT_GT(QFileInfo(backup).size(), 3);
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.tmp")}).isEmpty());
@@ -73,9 +88,11 @@ TEST_F(DatabaseCopyTest, RestoreBringsBackTheBackupAndKeepsTheReplacedDatabase)
     setCompany(QStringLiteral("还原前的公司"));
     addWarehouse(QStringLiteral("新仓"));
     addGoods(QStringLiteral("G2"), QStringLiteral("螺母"));
+    addReceivable(QStringLiteral("YS2"), QStringLiteral("北山五金"));
 
     copier->restore(backup);
     EXPECT_EQ(company(), QStringLiteral("备份时的公司"));
+    EXPECT_EQ(customers(), QStringList{QStringLiteral("南湖超市")});
     EXPECT_EQ(count(QStringLiteral("商品")), 1);
     EXPECT_FALSE(db().hasTable(QStringLiteral("新仓")));
     EXPECT_EQ(count(QStringLiteral("一号仓")), 1);
@@ -92,6 +109,8 @@ TEST_F(DatabaseCopyTest, RestoreBringsBackTheBackupAndKeepsTheReplacedDatabase)
     // The session works on as before.
     addGoods(QStringLiteral("G3"), QStringLiteral("垫片"));
     EXPECT_EQ(count(QStringLiteral("商品")), 2);
+    addReceivable(QStringLiteral("YS3"), QStringLiteral("东门"));
+    EXPECT_TRUE(customers().contains(QStringLiteral("东门")));
 }
 
 // Files a restore must refuse; the current database stays as it was and no copy of it is made.

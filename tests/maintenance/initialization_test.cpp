@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "common/partner_names.h"
 #include "common/permissions.h"
 #include "maintenance/initialization.h"
 #include "support/test_db.h"
@@ -39,6 +40,7 @@ protected:
         db().execute(QStringLiteral("insert into 进货主(单号,审核标志) values('J1',1)"));
         db().execute(QStringLiteral("insert into 销售子(单号,编码) values('X1','G1')"));
         db().execute(QStringLiteral("insert into 现金明细表(自动编码,编码) values('C1','现金')"));
+        db().execute(QStringLiteral("insert into 销售应收款表(应收款编码,客户名称) values('YS1','客户甲')"));
         db().execute(QStringLiteral("insert into 日志(日期,操作内容,工号) values('2026-03-01','以前的操作','0001')"));
     }
 
@@ -80,7 +82,8 @@ TEST_P(InitializationOptionTest, ClearsWhatTheOptionsSay)
     initializeSystem(db(), options);
 
     // Documents and history always go; the log keeps the one row of this initialization.
-    for (const QString &t : {QStringLiteral("进货主"), QStringLiteral("销售子"), QStringLiteral("现金明细表")})
+    for (const QString &t : {QStringLiteral("进货主"), QStringLiteral("销售子"), QStringLiteral("现金明细表"), QStringLiteral("销售应收款表"),
+                             schema::kPartnerNamesTable})
         EXPECT_EQ(count(t), 0) << t.toStdString();
     ASSERT_EQ(count(QStringLiteral("日志")), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("select 操作内容 from 日志")).toString(), QStringLiteral("成功操作初始化系统工作!"));

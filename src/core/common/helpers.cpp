@@ -12,6 +12,7 @@
 #include "common/clock.h"
 #include "common/command.h"
 #include "common/error.h"
+#include "common/partner_names.h"
 #include "common/schema.h"
 #include "common/session.h"
 #include "common/transaction.h"
@@ -171,29 +172,56 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
         values << containsPattern(needle);
         return;
     }
-    // A loose index scan: each step seeks the next name after the one before. A few thousand
-    // names cost a few thousand seeks, however many rows each name has. The step as "order by
-    // ... limit 1" rather than min(): a sixth less per step on SQLite, a little on PostgreSQL.
-    const QString walk = QStringLiteral("with recursive names(n) as (select min(%1) from %2 union all "
-                                        "select (select %1 from %2 where %1>n order by %1 limit 1) from names where n is not null) ")
-                             .arg(column, table);
-    const QString match = QStringLiteral("n %1 ?%2").arg(likeOperator(session), likeEscapeFor(needle));
-    // SQLite also counts the names walked: their share that matched tells the planner how many
+    const QString escape = likeEscapeFor(needle);
+    const QString pattern = containsPattern(needle);
+    // PostgreSQL's "ilike" folds the case of every name it compares: twice the time of "like" over
+    // the names. A text without a letter that has a case (Chinese, digits) matches the same names
+    // either way.
+    const QString like = session.isPostgres() && needle.toLower() == needle && needle.toUpper() == needle
+        ? QStringLiteral("like")
+        : likeOperator(session);
+    // SQLite also counts the table's names: the share that matched tells the planner how many
     // rows the filter keeps (its own guess is that the list names few). A large share lets it
     // walk an index in the list's order and stop at the page instead of sorting every row found.
-    // The walk's last step, past the last name, brings the count.
+    // The names come first, then one row without a name that brings the count.
     const bool share = session.isSqlite();
-    const QString names = share ? QStringLiteral("with recursive names(n,k) as (select min(%1),0 from %2 union all "
-                                                 "select (select %1 from %2 where %1>n order by %1 limit 1),k+1 from names "
-                                                 "where n is not null) select n,k from names where %3 or n is null")
-                                      .arg(column, table, match)
-                                : walk + QStringLiteral("select n from names where ") + match;
+    QString names;                // the names that match
+    QVariantList nameValues;
+    QString matching;             // the same as a subquery of the list's statement
+    QVariantList matchingValues;
+    if (schema::keepsPartnerNames(session, table, column)) {
+        // The table's names as the schema keeps them: one pass over a few thousand short rows.
+        matching = schema::keptNamesLike(like, escape);
+        matchingValues = {table, pattern};
+        names = share ? QStringLiteral("select 名称,0 from (%1) union all select null,(%2)").arg(matching, schema::keptNamesCount())
+                      : matching;
+        nameValues = matchingValues;
+        if (share)
+            nameValues << table;
+    } else {
+        // A loose index scan: each step seeks the next name after the one before. A few thousand
+        // names cost a few thousand seeks, however many rows each name has. The step as "order
+        // by ... limit 1" rather than min(): a sixth less per step on SQLite, a little on
+        // PostgreSQL. The walk's last step, past the last name, brings the count.
+        const QString walk = QStringLiteral("with recursive names(n) as (select min(%1) from %2 union all "
+                                            "select (select %1 from %2 where %1>n order by %1 limit 1) from names where n is not null) ")
+                                 .arg(column, table);
+        const QString match = QStringLiteral("n %1 ?%2").arg(like, escape);
+        matching = walk + QStringLiteral("select n from names where ") + match;
+        matchingValues = {pattern};
+        names = share ? QStringLiteral("with recursive names(n,k) as (select min(%1),0 from %2 union all "
+                                       "select (select %1 from %2 where %1>n order by %1 limit 1),k+1 from names "
+                                       "where n is not null) select n,k from names where %3 or n is null")
+                            .arg(column, table, match)
+                      : matching;
+        nameValues = matchingValues;
+    }
     // The list runs its statement twice (its rows and its totals): names found once here are
     // bound to both. Many names mean many rows anyway; those are matched inside the statement.
     constexpr int kBoundNames = 1000;
     QVariantList found;
     double walked = 0;
-    for (QSqlQuery q = session.run(names, {containsPattern(needle)}); q.next();) {
+    for (QSqlQuery q = session.run(names, nameValues); q.next();) {
         if (share && q.value(0).isNull())
             walked = q.value(1).toDouble();
         else if (found.size() <= kBoundNames)
@@ -205,8 +233,8 @@ void addNameContains(const Session &session, QString &sql, QVariantList &values,
     }
     QString test;
     if (found.size() > kBoundNames) {
-        test = QStringLiteral("%1 in (%2select n from names where %3)").arg(column, walk, match);
-        values << containsPattern(needle);
+        test = QStringLiteral("%1 in (%2)").arg(column, matching);
+        values << matchingValues;
     } else if (session.isPostgres()) {
         // One array instead of a value per name: the statement stays short to send and to plan.
         QStringList items;

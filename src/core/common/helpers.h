@@ -52,8 +52,8 @@ QString likeEscapeFor(const QString &text);
 
 // Appends " and <column> <like> ?" for the text typed into a name box (nothing when it is blank),
 // for a name column of a large table that leads an index (the customer of the receivables): the
-// table's distinct names are walked by one index step each and matched, and the rows are then
-// found by name, instead of matching every row. The same rows as a plain "contains" filter, as
+// table's distinct names are matched (those the schema keeps apart, partner_names.h; else walked
+// in the index, one step each), and the rows are then found by name, instead of matching every row. The same rows as a plain "contains" filter, as
 // of the call: up to a thousand names found are bound to the statement as they are.
 void addNameContains(const Session &session, QString &sql, QVariantList &values, const QString &table, const QString &column,
                      const QString &text);

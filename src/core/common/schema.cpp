@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/identity.h"
+#include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/session.h"
 #include "common/transaction.h"
@@ -361,7 +362,7 @@ QStringList reservedNames()
         out << t.name;
     out << QStringLiteral("input_view") << QStringLiteral("returninput_view") << QStringLiteral("sell_view")
         << QStringLiteral("sell_view1") << QStringLiteral("Othersell_view") << QStringLiteral("Othersell_view1");
-    out << kGoodsSearchTable << kGoodsSearchTermsTable;
+    out << kGoodsSearchTable << kGoodsSearchTermsTable << kPartnerNamesTable;
     for (const char *part : {"_data", "_idx", "_docsize", "_config", "_content"})
         out << kGoodsSearchTable + QLatin1String(part);
     return out;
@@ -511,9 +512,7 @@ void ensurePgGoodsSearch(Session &session)
 // version over the name itself is made again.
 void ensurePgNameSearch(Session &session)
 {
-    const QList<QPair<QString, QString>> names = {{QStringLiteral("销售应收款表"), QStringLiteral("客户名称")},
-                                                  {QStringLiteral("采购应付款表"), QStringLiteral("供应商")}};
-    for (const auto &[table, column] : names) {
+    for (const auto &[table, column] : partnerNameColumns()) {
         const QString index = nameTrigramIndex(table, column);
         const QString definition = session.scalar(QStringLiteral("select indexdef from pg_indexes where schemaname=current_schema() "
                                                                  "and indexname=?"),
@@ -602,6 +601,7 @@ bool ensure(Session &session)
         ensurePgNameSearch(session);
         ensurePgPurchaseLinesByName(session);
     }
+    ensurePartnerNames(session);
     if (fresh)
         seed(session);
     if (version < kVersion) {

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/identity.h"
+#include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/program_folder.h"
 #include "common/schema.h"
@@ -377,6 +378,7 @@ private:
             m_session.execute(QStringLiteral("drop table if exists %1").arg(schema::kGoodsSearchTermsTable));
             m_session.execute(QStringLiteral("drop table if exists %1").arg(schema::kGoodsSearchTable));
         }
+        schema::dropPartnerNames(m_session);
         if (m_settings.isPostgres())
             m_session.execute(QStringLiteral("drop function if exists goods_pairs(text,text,text)"));
         m_session.clearCache();

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/identity.h"
+#include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/schema.h"
 #include "common/session.h"
@@ -69,6 +70,8 @@ public:
             if (m_s.hasTable(QStringLiteral("期初库存表")))
                 m_s.execute(QStringLiteral("update 期初库存表 set 期初金额=0,期初库存=0"));
         }
+        // The receivables and payables were emptied: the partner names kept of them go too.
+        schema::refillPartnerNames(m_s);
         logAction(m_s, kLogImportant, QStringLiteral("成功操作初始化系统工作!"));
     }
 
