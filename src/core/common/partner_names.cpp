@@ -62,25 +62,24 @@ bool ensureTriggers(Session &session, const PartnerNameColumn &c)
 {
     bool made = false;
     const bool pg = session.isPostgres();
+    // SQLite: both triggers add the row's name when it is new. No conflict clause: the statement
+    // that fires the trigger would impose its own.
+    const QString addName = QStringLiteral("when new.%3 is not null begin insert into %1(表名,名称) select '%2',new.%3 "
+                                           "where not exists (select 1 from %1 where 表名='%2' and 名称=new.%3); end")
+                                .arg(kPartnerNamesTable, c.table, c.column);
     if (!hasTrigger(session, c.table, insertTrigger(c.table))) {
         session.execute(pg ? QStringLiteral("create trigger %1 after insert on %2 referencing new table as added "
                                             "for each statement execute function %3('%4')")
                                  .arg(insertTrigger(c.table), c.table, kAddedFunction, c.column)
-                           // No conflict clause: the statement that fires the trigger would impose its own.
-                           : QStringLiteral("create trigger %1 after insert on %2 when new.%3 is not null begin "
-                                            "insert into %4(表名,名称) select '%2',new.%3 "
-                                            "where not exists (select 1 from %4 where 表名='%2' and 名称=new.%3); end")
-                                 .arg(insertTrigger(c.table), c.table, c.column, kPartnerNamesTable));
+                           : QStringLiteral("create trigger %1 after insert on %2 ").arg(insertTrigger(c.table), c.table) + addName);
         made = true;
     }
     if (!hasTrigger(session, c.table, updateTrigger(c.table))) {
         session.execute(pg ? QStringLiteral("create trigger %1 after update of %3 on %2 for each row "
                                             "when (new.%3 is not null and new.%3 is distinct from old.%3) execute function %4('%3')")
                                  .arg(updateTrigger(c.table), c.table, c.column, kRenamedFunction)
-                           : QStringLiteral("create trigger %1 after update of %3 on %2 when new.%3 is not null begin "
-                                            "insert into %4(表名,名称) select '%2',new.%3 "
-                                            "where not exists (select 1 from %4 where 表名='%2' and 名称=new.%3); end")
-                                 .arg(updateTrigger(c.table), c.table, c.column, kPartnerNamesTable));
+                           : QStringLiteral("create trigger %1 after update of %3 on %2 ").arg(updateTrigger(c.table), c.table, c.column)
+                                 + addName);
         made = true;
     }
     return made;
