@@ -250,6 +250,20 @@ TEST_F(HelpersTest, ShortSearchesListWhatAPassOverTheGoodsLists)
     }
 }
 
+// A current index is left as it is at start-up: making it again costs a second or more for a
+// large company, at every start.
+TEST_F(HelpersTest, GoodsSearchIndexThatIsCurrentIsKept)
+{
+    if (!db().isSqlite())
+        GTEST_SKIP() << "SQLite's index";
+    // An entry no goods has: a remade index would not hold it.
+    db().execute(QStringLiteral("insert into 商品检索(rowid,条码,品名,编码) values(987654,'标记符号  ','标记符号  ','标记符号  ')"));
+    const QString marked = QStringLiteral("select count(*) from 商品检索 where 商品检索 match '标记符'");
+    ASSERT_EQ(db().scalar(marked).toInt(), 1);
+    schema::ensure(db());
+    EXPECT_EQ(db().scalar(marked).toInt(), 1);
+}
+
 // A company made before the index took a space after each value: its index is made again at
 // start-up, and finds what it found before, and two characters too.
 TEST_F(HelpersTest, GoodsSearchIndexOfAnOlderCompanyIsMadeAgain)

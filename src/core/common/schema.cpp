@@ -419,7 +419,7 @@ void ensureGoodsSearch(Session &session)
     // them. The spaces add trigrams only, so a search of three characters and more finds the same
     // goods. The values are not kept a second time (content=''): the triggers remove a goods'
     // entries with the values it had, as they were added.
-    // SQLite keeps the statements as given, the table's from its name on.
+    // SQLite keeps the table's statement as given from its name on.
     static const QString definition = QStringLiteral("商品检索 using fts5(条码,品名,编码,content='',tokenize='trigram')");
     const QString values = QStringLiteral("%1.rowid,%1.条码||'  ',%1.品名||'  ',%1.编码||'  '");
     const QList<QPair<QString, QString>> triggers = {
@@ -435,8 +435,13 @@ void ensureGoodsSearch(Session &session)
                                        .arg(values.arg(QStringLiteral("old")), values.arg(QStringLiteral("new")))}};
     bool current = session.scalar(QStringLiteral("select sql from sqlite_master where name=?"), {kGoodsSearchTable}).toString().endsWith(definition)
         && session.exists(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"), {kGoodsSearchTermsTable});
-    for (const auto &[name, sql] : triggers)
-        current = current && session.scalar(QStringLiteral("select sql from sqlite_master where type='trigger' and name=?"), {name}).toString() == sql;
+    // SQLite writes the leading "create trigger" of a stored statement in capitals: the
+    // statements are compared from the trigger's name on.
+    const int head = int(QStringLiteral("create trigger ").size());
+    for (const auto &[name, sql] : triggers) {
+        const QString stored = session.scalar(QStringLiteral("select sql from sqlite_master where type='trigger' and name=?"), {name}).toString();
+        current = current && stored.size() == sql.size() && stored.mid(head) == sql.mid(head);
+    }
     if (current)
         return;
     // An older index (of the values as they are, read back from 商品, or with one space after
