@@ -175,17 +175,22 @@ private:
         // A batch at a time, each step over all its lines before the next step: the memory
         // each line needs (a text's slot and bytes, a group's slot, key and sums) is asked for a
         // step ahead, so the lines wait for it together rather than one after the other.
-        LineBatch batch(textColumns, numberColumns);
-        const int width = batch.texts();
+        BatchReader reader(*lines, textColumns, numberColumns);
+        const int width = int(textColumns.size());
         std::vector<std::uint32_t> ids(std::size_t(LineBatch::kRows * std::max(width, 1)));
         std::array<std::uint32_t, kMaxTextKeys + 1> carried{}; // the keys and the side column
         std::array<Key, LineBatch::kRows> keys;
         std::array<std::uint64_t, LineBatch::kRows> hashes;
         std::array<bool, LineBatch::kRows> counted;
-        while (batch.fill(*lines, m_interner)) {
+        while (const LineBatch *next = reader.next()) {
+            const LineBatch &batch = *next;
             if (source.codeKey >= 0 && !m_goodsLoaded)
                 loadGoods();
             const int n = batch.rows();
+            for (int r = 0; r < n; ++r)
+                for (int t = 0; t < width; ++t)
+                    if (batch.state(r, t) == LineBatch::Text::New)
+                        m_interner.prefetchSlot(batch.hash(r, t));
             for (int r = 0; r < n; ++r)
                 for (int t = 0; t < width; ++t)
                     if (batch.state(r, t) == LineBatch::Text::New)

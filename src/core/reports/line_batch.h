@@ -1,12 +1,16 @@
 #pragma once
 
-#include "reports/group_tables.h"
+#include "reports/exact_decimal.h"
 #include "reports/line_stream.h"
 
 #include <QList>
 
+#include <array>
+#include <atomic>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tavomi::reports::tables {
@@ -14,7 +18,7 @@ namespace tavomi::reports::tables {
 // Up to kRows lines of a stream copied out, so the aggregator can look up all their keys before
 // it adds up the first: the chosen text columns (each with its hash, and whether it equals the
 // same column of the line before) and the chosen number columns.
-class LineBatch
+class alignas(128) LineBatch
 {
 public:
     static constexpr int kRows = 64;
@@ -23,8 +27,8 @@ public:
     LineBatch(QList<int> textColumns, QList<int> numberColumns);
 
     // Reads the next lines (fewer than kRows only at the end); false when none were left. The
-    // slot of every new text is asked of the interner as its line is copied.
-    bool fill(LineStream &lines, const Interner &interner);
+    // first line compares its texts with the last line of `before` (null: the first batch).
+    bool fill(LineStream &lines, const LineBatch *before);
 
     int rows() const { return m_rows; }
     int texts() const { return m_textWidth; }
@@ -49,7 +53,6 @@ private:
     int m_textWidth;
     int m_numberWidth;
     int m_rows = 0;
-    bool m_ended = false;
     std::string m_bytes;               // the batch's texts, one after the other
     std::vector<std::uint32_t> m_at;   // per cell: start in m_bytes
     std::vector<std::uint32_t> m_size; // per cell
@@ -57,9 +60,40 @@ private:
     std::vector<std::uint64_t> m_hash;
     std::vector<Exact> m_numbers;
     std::vector<char> m_hasNumber;
-    // The texts of the last line of the batch before, for its first line to compare with.
-    std::vector<std::string> m_carried;
-    std::vector<char> m_carriedNull;
+};
+
+// The batches of a stream in order. When the stream may be read on another thread, a thread of
+// its own reads a few batches ahead (stepping the engine, copying, hashing, parsing numbers)
+// while the caller adds up the ones before: on two cores the read and the adding up take the
+// time of the longer of them, not of both.
+class BatchReader
+{
+public:
+    BatchReader(LineStream &lines, const QList<int> &textColumns, const QList<int> &numberColumns);
+    ~BatchReader();
+    BatchReader(const BatchReader &) = delete;
+    BatchReader &operator=(const BatchReader &) = delete;
+
+    // The next batch, valid until the next call; null at the end. Rethrows the read's error.
+    const LineBatch *next();
+
+private:
+    static constexpr unsigned kDepth = 8;
+    static constexpr unsigned kEnd = 1u << 31; // in m_filled: no batch comes after the count
+
+    void readAhead(unsigned first);
+
+    LineStream &m_lines;
+    bool m_ahead;                     // batches after the first are read on a thread of their own
+    std::vector<LineBatch> m_batches; // a ring
+    unsigned m_taken = 0;             // batches handed to the caller
+    bool m_ended = false;
+    // Read ahead only. The two counters each on a line of their own: one thread writes each.
+    alignas(128) std::atomic<unsigned> m_filled{0};   // batches filled, and kEnd once the read is over
+    alignas(128) std::atomic<unsigned> m_released{0}; // batches the caller is done with
+    std::atomic<bool> m_stop{false};     // the caller went away
+    std::exception_ptr m_error;
+    std::thread m_thread;
 };
 
 } // namespace tavomi::reports::tables

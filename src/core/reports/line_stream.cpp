@@ -68,6 +68,7 @@ public:
         m_done = true;
         return false;
     }
+    bool readsOnAnyThread() const override { return sqlite3_threadsafe() != 0; }
     bool isNull(int column) const override { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
     std::string_view text(int column) const override
     {
@@ -207,6 +208,7 @@ public:
         split(m_buffer, n);
         return true;
     }
+    bool readsOnAnyThread() const override { return true; }
     bool isNull(int column) const override { return m_nulls[std::size_t(column)]; }
     std::string_view text(int column) const override { return m_fields[std::size_t(column)]; }
     bool number(int column, Exact &out) const override

@@ -27,6 +27,9 @@ public:
     virtual std::string_view text(int column) const = 0;
     // The column as an exact decimal; false for NULL (out unchanged). Text that is no number reads 0.
     virtual bool number(int column, Exact &out) const = 0;
+    // Whether the rows may be read on another thread than the one that opened the stream (while
+    // that one leaves the connection alone).
+    virtual bool readsOnAnyThread() const { return false; }
 };
 
 // Whether the connection takes other statements while a stream of it is open (a COPY does not).
