@@ -259,3 +259,35 @@ TEST_F(AnalysisExactTest, ManyGroupsKeepTheirKeysAndSums)
     }
     EXPECT_EQ(seen.size(), r->rows());
 }
+
+// Enough groups that the rows are made in two halves at once: each row still holds its own
+// group's cells, and the footer all of them.
+TEST_F(AnalysisExactTest, RowsMadeInTwoHalvesHoldTheirOwnGroups)
+{
+    const int goods = 300, customers = 240; // 72,000 groups
+    TransactionGuard tx(db());
+    for (int g = 0; g < goods; ++g)
+        addGoods(QStringLiteral("G%1").arg(g), QStringLiteral("货%1").arg(g));
+    db().execute(QStringLiteral("with recursive c(i) as (select 0 union all select i+1 from c where i<%1) "
+                                "insert into 销售主(单号,日期,客户编码,客户名称,审核标志,业务员) "
+                                "select 'B'||i,'2026-03-02','','客户'||i,1,'' from c")
+                     .arg(customers - 1));
+    db().execute(QStringLiteral("with recursive c(i) as (select 0 union all select i+1 from c where i<%1), "
+                                "g(j) as (select 0 union all select j+1 from g where j<%2) "
+                                "insert into 销售子(单号,编码,品名,数量,金额,成本价) select 'B'||i,'G'||j,'货'||j,1,i*1000+j+1,0 from c,g")
+                     .arg(customers - 1)
+                     .arg(goods - 1));
+    tx.commit();
+    const AnalysisResultPtr r = run("Tfrm_spjytj");
+    ASSERT_EQ(r->rows(), customers * goods);
+    const int customer = r->column(QStringLiteral("客户名称")), name = r->column(QStringLiteral("品名")),
+              amount = r->column(QStringLiteral("金额")), profit = r->column(QStringLiteral("毛利"));
+    qint64 total = 0;
+    for (int row = 0; row < r->rows(); ++row) {
+        const qint64 expected = r->text(row, customer).mid(2).toLongLong() * 1000 + r->text(row, name).mid(1).toLongLong() + 1;
+        ASSERT_EQ(r->number(row, amount), double(expected)) << row;
+        ASSERT_EQ(r->number(row, profit), double(expected)) << row;
+        total += expected;
+    }
+    EXPECT_EQ(r->total(amount).toText(), QString::number(total));
+}

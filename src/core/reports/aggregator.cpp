@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace tavomi::reports {
 
@@ -300,54 +302,44 @@ private:
             });
         }
         const int width = int(m_plan.columns.size());
+        const std::size_t count = rows.size();
         std::vector<AnalysisResult::Column> columns(static_cast<std::size_t>(width));
         for (int c = 0; c < width; ++c) {
-            columns[std::size_t(c)].field = m_plan.fields.value(c);
-            columns[std::size_t(c)].text = m_plan.textColumns.value(c);
-            if (columns[std::size_t(c)].text)
-                columns[std::size_t(c)].ids.reserve(rows.size());
+            AnalysisResult::Column &column = columns[std::size_t(c)];
+            column.field = m_plan.fields.value(c);
+            column.text = m_plan.textColumns.value(c);
+            if (column.text)
+                column.ids.resize(count);
             else
-                columns[std::size_t(c)].numbers.reserve(rows.size());
+                column.numbers.resize(count);
         }
-        // The rows keep the interner's ids; which of them the rows show is marked in a few bits
-        // (a lookup table of one number per text would leave the cache), and only those texts
-        // are made QStrings, once, at the end.
-        std::vector<std::uint64_t> shown((m_interner.size() + 63) / 64 + 1, 0);
-        auto pool = [&](std::uint32_t id) {
-            if (id / 64 >= shown.size())
-                shown.resize(std::size_t(id / 64) + 1024, 0); // a goods' unit or name met for the first time
-            shown[id / 64] |= std::uint64_t(1) << (id % 64);
-            return id;
-        };
-        std::vector<Cell> cells(static_cast<std::size_t>(width));
-        // The goods of the rows a little ahead are fetched while this row is made: first where
-        // their index lies, then, once that has come, the goods themselves.
-        const int codeKey = m_plan.sources.isEmpty() ? -1 : m_plan.sources.first().codeKey;
-        const std::vector<std::int32_t> &goodsIndex = m_lookups.goodsIndex;
-        auto codeOf = [&](std::size_t i) { return m_groups.key(rows[i]).texts[std::size_t(codeKey)]; };
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (codeKey >= 0) {
-                if (i + 16 < rows.size() && codeOf(i + 16) < goodsIndex.size())
-                    prefetch(&goodsIndex[codeOf(i + 16)]);
-                if (i + 8 < rows.size() && codeOf(i + 8) < goodsIndex.size() && goodsIndex[codeOf(i + 8)] >= 0)
-                    prefetch(&m_lookups.goodsRows[std::size_t(goodsIndex[codeOf(i + 8)])]);
-            }
-            const std::uint32_t g = rows[i];
-            const GroupView v = view(g);
-            for (int c = 0; c < width; ++c) {
-                const Cell cell = m_plan.columns.at(c)(v, m_lookups, cells.data());
-                cells[std::size_t(c)] = cell;
-                AnalysisResult::Column &out = columns[std::size_t(c)];
-                if (out.text) {
-                    out.ids.push_back(cell.kind == Cell::Text ? pool(cell.id) : 0);
-                } else if (cell.kind == Cell::Number) {
-                    out.numbers.push_back(cell.value.toDouble());
-                    out.total += cell.value;
-                } else {
-                    out.numbers.push_back(std::numeric_limits<double>::quiet_NaN());
-                }
+        // A million rows are made in two halves on two threads. Not when a rule makes new texts
+        // (the goods' names are made string ids as their rows are made).
+        std::vector<Part> parts(m_plan.goodsNames || count < 65536 ? 1 : 2);
+        const std::size_t half = count / parts.size();
+        if (parts.size() == 1) {
+            makeRows(rows, 0, count, columns, parts[0]);
+        } else {
+            try {
+                std::thread second([&] { makeRows(rows, half, count, columns, parts[1]); });
+                makeRows(rows, 0, half, columns, parts[0]);
+                second.join();
+            } catch (const std::system_error &) {
+                // No second thread to be had.
+                parts.resize(1);
+                makeRows(rows, 0, count, columns, parts[0]);
             }
         }
+        std::vector<std::uint64_t> &shown = parts[0].shown;
+        for (std::size_t p = 1; p < parts.size(); ++p) {
+            if (shown.size() < parts[p].shown.size())
+                shown.resize(parts[p].shown.size(), 0);
+            for (std::size_t w = 0; w < parts[p].shown.size(); ++w)
+                shown[w] |= parts[p].shown[w];
+        }
+        for (int c = 0; c < width; ++c)
+            for (const Part &part : parts)
+                columns[std::size_t(c)].total += part.totals[std::size_t(c)];
         auto strings = std::make_shared<std::vector<QString>>(m_interner.size());
         for (std::size_t word = 0; word < shown.size(); ++word)
             for (std::uint64_t bits = shown[word]; bits; bits &= bits - 1) {
@@ -366,6 +358,60 @@ private:
             out->setSide(std::move(side));
         }
         return out;
+    }
+
+    // What one thread of result() made besides the cells.
+    struct Part
+    {
+        std::vector<std::uint64_t> shown; // a bit per string id a row shows
+        std::vector<Exact> totals;        // per column
+    };
+
+    // The cells of rows [begin, end) into the columns, which are sized for all rows.
+    void makeRows(const std::vector<std::uint32_t> &rows, std::size_t begin, std::size_t end,
+                  std::vector<AnalysisResult::Column> &columns, Part &part) const
+    {
+        const int width = int(columns.size());
+        part.totals.assign(std::size_t(width), Exact());
+        // The rows keep the interner's ids; which of them the rows show is marked in a few bits
+        // (a lookup table of one number per text would leave the cache), and only those texts
+        // are made QStrings, once, at the end.
+        std::vector<std::uint64_t> &shown = part.shown;
+        shown.assign((m_interner.size() + 63) / 64 + 1, 0);
+        auto pool = [&](std::uint32_t id) {
+            if (id / 64 >= shown.size())
+                shown.resize(std::size_t(id / 64) + 1024, 0); // a goods' name met for the first time
+            shown[id / 64] |= std::uint64_t(1) << (id % 64);
+            return id;
+        };
+        std::vector<Cell> cells(static_cast<std::size_t>(width));
+        // The goods of the rows a little ahead are fetched while this row is made: first where
+        // their index lies, then, once that has come, the goods themselves.
+        const int codeKey = m_plan.sources.isEmpty() ? -1 : m_plan.sources.first().codeKey;
+        const std::vector<std::int32_t> &goodsIndex = m_lookups.goodsIndex;
+        auto codeOf = [&](std::size_t i) { return m_groups.key(rows[i]).texts[std::size_t(codeKey)]; };
+        for (std::size_t i = begin; i < end; ++i) {
+            if (codeKey >= 0) {
+                if (i + 16 < end && codeOf(i + 16) < goodsIndex.size())
+                    prefetch(&goodsIndex[codeOf(i + 16)]);
+                if (i + 8 < end && codeOf(i + 8) < goodsIndex.size() && goodsIndex[codeOf(i + 8)] >= 0)
+                    prefetch(&m_lookups.goodsRows[std::size_t(goodsIndex[codeOf(i + 8)])]);
+            }
+            const GroupView v = view(rows[i]);
+            for (int c = 0; c < width; ++c) {
+                const Cell cell = m_plan.columns.at(c)(v, m_lookups, cells.data());
+                cells[std::size_t(c)] = cell;
+                AnalysisResult::Column &out = columns[std::size_t(c)];
+                if (out.text) {
+                    out.ids[i] = cell.kind == Cell::Text ? pool(cell.id) : 0;
+                } else if (cell.kind == Cell::Number) {
+                    out.numbers[i] = cell.value.toDouble();
+                    part.totals[std::size_t(c)] += cell.value;
+                } else {
+                    out.numbers[i] = std::numeric_limits<double>::quiet_NaN();
+                }
+            }
+        }
     }
 
     GroupView view(std::size_t g) const

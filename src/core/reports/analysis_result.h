@@ -8,9 +8,39 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tavomi::reports {
+
+// The standard allocator, except that a vector's resize leaves new numbers unset rather than
+// zeroed: a result's columns are sized for all their rows and then written by several threads,
+// each the first to touch its part.
+template<typename T>
+struct Unset : std::allocator<T>
+{
+    template<typename U>
+    struct rebind
+    {
+        using other = Unset<U>;
+    };
+    Unset() = default;
+    template<typename U>
+    Unset(const Unset<U> &) noexcept
+    {
+    }
+    template<typename U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template<typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // The rows of an analysis, added up in memory and kept column by column: texts as numbers into
 // one pool of distinct strings, numbers as doubles (NaN for an empty cell), and for every
@@ -23,8 +53,8 @@ public:
     {
         QString field;
         bool text = false;
-        std::vector<std::uint32_t> ids; // text: index into strings(); 0 is an empty cell (NULL)
-        std::vector<double> numbers;    // number: NaN is an empty cell
+        std::vector<std::uint32_t, Unset<std::uint32_t>> ids; // text: index into strings(); 0 is an empty cell (NULL)
+        std::vector<double, Unset<double>> numbers;           // number: NaN is an empty cell
         Exact total;                    // number: the exact sum of its cells
     };
 
