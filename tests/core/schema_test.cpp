@@ -5,6 +5,10 @@
 
 #include <QSqlQuery>
 
+#include <latch>
+#include <mutex>
+#include <thread>
+
 using namespace tavomi;
 using tavomi::test::DbTest;
 
@@ -137,4 +141,36 @@ TEST_F(SchemaTest, PartnerNamesOfAnOlderCompanyAreMadeAtTheNextStart)
     EXPECT_EQ(names(), sorted({QStringLiteral("采购应付款表|东门"), QStringLiteral("采购应付款表|北山五金"),
                                QStringLiteral("采购应付款表|城西批发"), QStringLiteral("销售应收款表|南湖超市"),
                                QStringLiteral("销售应收款表|城西批发")}));
+}
+
+// Two workstations start on a new company at the same moment: one makes it, the other waits and
+// finds it made; neither fails and it is seeded once.
+TEST(SchemaStart, TwoWorkstationsStartingTogetherMakeTheCompanyOnce)
+{
+    test::TestDatabase database;
+    std::mutex opening; // connections are opened one at a time, each in its own thread
+    std::latch ready(2);
+    QString outcome[2];
+    auto workstation = [&](int i) {
+        std::unique_ptr<Session> s;
+        {
+            std::lock_guard<std::mutex> lock(opening);
+            s = database.openSecond();
+        }
+        ready.arrive_and_wait();
+        try {
+            outcome[i] = schema::ensure(*s) ? QStringLiteral("made") : QStringLiteral("found");
+        } catch (const Error &e) {
+            outcome[i] = e.message();
+        }
+    };
+    std::thread a(workstation, 0);
+    std::thread b(workstation, 1);
+    a.join();
+    b.join();
+    QStringList outcomes = {outcome[0], outcome[1]};
+    outcomes.sort();
+    EXPECT_EQ(outcomes, QStringList({QStringLiteral("found"), QStringLiteral("made")}));
+    EXPECT_EQ(database.session().scalar(QStringLiteral("select count(*) from 权限密码")).toInt(), 1);
+    EXPECT_EQ(database.session().scalar(QStringLiteral("select count(*) from 参数")).toInt(), 1);
 }

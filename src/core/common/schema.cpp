@@ -562,12 +562,17 @@ void ensurePgPurchaseLinesByName(Session &session)
 bool ensure(Session &session)
 {
     maintenance::refuseIncompleteMove(session);
+    TransactionGuard tx(session);
+    // Workstations starting at the same moment make and upgrade a company one after the other:
+    // the later one finds the company as the first left it (SQLite's write lock, taken as the
+    // transaction begins, does the same there).
+    if (session.isPostgres())
+        session.run(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {QStringLiteral("tavomi_schema.") + session.scalar(QStringLiteral("select current_schema()")).toString()});
     const bool fresh = !session.hasTable(QStringLiteral("权限密码"));
     const int version = storedVersion(session);
     if (version > kVersion)
         throw Error(QStringLiteral("数据库版本(%1)比本程序(%2)新，请升级程序").arg(version).arg(kVersion));
 
-    TransactionGuard tx(session);
     const QStringList existing = session.tables();
     QSet<QString> have;
     for (const QString &name : existing)
