@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavomi::reports {
@@ -208,7 +209,14 @@ public:
         split(m_buffer, n);
         return true;
     }
-    bool readsOnAnyThread() const override { return true; }
+    // A server on this machine needs a core of its own to send the rows: with two cores, a
+    // thread reading ahead would take it from the server.
+    bool readsOnAnyThread() const override
+    {
+        const std::string host = PQhost(m_conn) ? PQhost(m_conn) : "";
+        const bool local = host.empty() || host.front() == '/' || host == "localhost" || host == "127.0.0.1" || host == "::1";
+        return !local || std::thread::hardware_concurrency() > 2;
+    }
     bool isNull(int column) const override { return m_nulls[std::size_t(column)]; }
     std::string_view text(int column) const override { return m_fields[std::size_t(column)]; }
     bool number(int column, Exact &out) const override
