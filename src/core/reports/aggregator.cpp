@@ -180,6 +180,7 @@ private:
         BatchReader reader(*lines, textColumns, numberColumns);
         const int width = int(textColumns.size());
         std::vector<std::uint32_t> ids(std::size_t(LineBatch::kRows * std::max(width, 1)));
+        std::vector<std::uint64_t> textHashes(ids.size());
         std::array<std::uint32_t, kMaxTextKeys + 1> carried{}; // the keys and the side column
         std::array<Key, LineBatch::kRows> keys;
         std::array<std::uint64_t, LineBatch::kRows> hashes;
@@ -189,21 +190,26 @@ private:
             if (source.codeKey >= 0 && !m_goodsLoaded)
                 loadGoods();
             const int n = batch.rows();
+            // The texts are hashed here rather than as they are read: the thread reading ahead
+            // is the slower one.
+            for (int r = 0; r < n; ++r)
+                for (int t = 0; t < width; ++t)
+                    if (batch.state(r, t) == LineBatch::Text::New) {
+                        const std::uint64_t h = hashBytes(batch.text(r, t));
+                        textHashes[std::size_t(r * width + t)] = h;
+                        m_interner.prefetchSlot(h);
+                    }
             for (int r = 0; r < n; ++r)
                 for (int t = 0; t < width; ++t)
                     if (batch.state(r, t) == LineBatch::Text::New)
-                        m_interner.prefetchSlot(batch.hash(r, t));
-            for (int r = 0; r < n; ++r)
-                for (int t = 0; t < width; ++t)
-                    if (batch.state(r, t) == LineBatch::Text::New)
-                        m_interner.prefetchText(batch.hash(r, t));
+                        m_interner.prefetchText(textHashes[std::size_t(r * width + t)]);
             for (int r = 0; r < n; ++r) {
                 std::uint32_t *row = &ids[std::size_t(r * width)];
                 for (int t = 0; t < width; ++t) {
                     switch (batch.state(r, t)) {
                     case LineBatch::Text::Null: row[t] = 0; break;
                     case LineBatch::Text::Same: row[t] = r > 0 ? row[t - width] : carried[std::size_t(t)]; break;
-                    case LineBatch::Text::New: row[t] = m_interner.intern(batch.text(r, t), batch.hash(r, t)); break;
+                    case LineBatch::Text::New: row[t] = m_interner.intern(batch.text(r, t), textHashes[std::size_t(r * width + t)]); break;
                     }
                 }
                 if (source.codeKey >= 0 && row[source.codeKey] < m_lookups.goodsIndex.size())

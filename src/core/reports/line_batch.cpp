@@ -1,7 +1,5 @@
 #include "reports/line_batch.h"
 
-#include "reports/group_tables.h"
-
 #include <system_error>
 #include <utility>
 
@@ -17,7 +15,6 @@ LineBatch::LineBatch(QList<int> textColumns, QList<int> numberColumns)
     m_at.resize(texts);
     m_size.resize(texts);
     m_state.resize(texts, Text::Null);
-    m_hash.resize(texts);
     m_numbers.resize(std::size_t(kRows * m_numberWidth));
     m_hasNumber.resize(std::size_t(kRows * m_numberWidth));
     m_bytes.reserve(std::size_t(kRows) * std::size_t(m_textWidth) * 48);
@@ -61,12 +58,7 @@ bool LineBatch::fill(LineStream &lines, const LineBatch *before)
             m_at[i] = std::uint32_t(m_bytes.size());
             m_size[i] = std::uint32_t(s.size());
             m_bytes.append(s);
-            if (same) {
-                m_state[i] = Text::Same;
-            } else {
-                m_state[i] = Text::New;
-                m_hash[i] = hashBytes(s);
-            }
+            m_state[i] = same ? Text::Same : Text::New;
         }
         for (int n = 0; n < m_numberWidth; ++n) {
             const std::size_t i = std::size_t(row * m_numberWidth + n);

@@ -16,7 +16,7 @@
 namespace tavomi::reports::tables {
 
 // Up to kRows lines of a stream copied out, so the aggregator can look up all their keys before
-// it adds up the first: the chosen text columns (each with its hash, and whether it equals the
+// it adds up the first: the chosen text columns (each with whether it equals the
 // same column of the line before) and the chosen number columns.
 class alignas(128) LineBatch
 {
@@ -34,7 +34,6 @@ public:
     int texts() const { return m_textWidth; }
     Text state(int row, int t) const { return m_state[cell(row, t)]; }
     std::string_view text(int row, int t) const;
-    std::uint64_t hash(int row, int t) const { return m_hash[cell(row, t)]; }
     // The number column n of the row; false when it was NULL.
     bool number(int row, int n, Exact &out) const
     {
@@ -57,13 +56,12 @@ private:
     std::vector<std::uint32_t> m_at;   // per cell: start in m_bytes
     std::vector<std::uint32_t> m_size; // per cell
     std::vector<Text> m_state;
-    std::vector<std::uint64_t> m_hash;
     std::vector<Exact> m_numbers;
     std::vector<char> m_hasNumber;
 };
 
 // The batches of a stream in order. When the stream may be read on another thread, a thread of
-// its own reads a few batches ahead (stepping the engine, copying, hashing, parsing numbers)
+// its own reads a few batches ahead (stepping the engine, copying texts, parsing numbers)
 // while the caller adds up the ones before: on two cores the read and the adding up take the
 // time of the longer of them, not of both.
 class BatchReader
