@@ -260,6 +260,19 @@ TEST_F(AnalysisExactTest, ManyGroupsKeepTheirKeysAndSums)
     EXPECT_EQ(seen.size(), r->rows());
 }
 
+// An analysis run inside a transaction counts the goods that transaction added: the goods are
+// then read on the session's own connection, not on one of their own that sees only what was
+// committed.
+TEST_F(AnalysisExactTest, GoodsOfTheOpenTransactionCount)
+{
+    TransactionGuard tx(db());
+    addGoods(QStringLiteral("N1"), QStringLiteral("新货"));
+    for (int i = 0; i < 100; ++i) // more lines than one batch
+        sale(QStringLiteral("XS%1").arg(i), QStringLiteral("客户%1").arg(i), QStringLiteral("N1"), QStringLiteral("1"), QStringLiteral("10"),
+             QStringLiteral("0"));
+    EXPECT_EQ(run("Tfrm_spjytj")->rows(), 100);
+}
+
 // Enough groups that the rows are made in two halves at once: each row still holds its own
 // group's cells, and the footer all of them.
 TEST_F(AnalysisExactTest, RowsMadeInTwoHalvesHoldTheirOwnGroups)

@@ -1,5 +1,6 @@
 #include "common/session.h"
 
+#include "common/driver_handle.h"
 #include "common/error.h"
 #include "common/statement.h"
 
@@ -10,6 +11,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace tavomi {
 
@@ -227,8 +230,32 @@ void Session::applySqliteSettings()
     run(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kSqliteCheckpointPages));
 }
 
+sqlite3 *Session::sideReader()
+{
+    if (m_sideReader || !isSqlite() || !isOpen())
+        return m_sideReader;
+    sqlite3 *own = driverHandle<sqlite3>(database(), {"sqlite3*"});
+    const char *file = own ? sqlite3_db_filename(own, "main") : nullptr;
+    if (!file || !*file)
+        return nullptr;
+    sqlite3 *side = nullptr;
+    if (sqlite3_open_v2(file, &side, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(side);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(side, 5000);
+    // Pages straight from the file's mapping, as this connection reads them.
+    sqlite3_exec(side, QStringLiteral("PRAGMA mmap_size=%1").arg(kSqliteMmapBytes).toUtf8().constData(), nullptr, nullptr, nullptr);
+    m_sideReader = side;
+    return m_sideReader;
+}
+
 void Session::close()
 {
+    if (m_sideReader) {
+        sqlite3_close_v2(m_sideReader);
+        m_sideReader = nullptr;
+    }
     clearCache();
     if (!QSqlDatabase::contains(m_name))
         return;

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+struct sqlite3;
+
 namespace tavomi {
 
 class Statement;
@@ -79,6 +81,12 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
+    // SQLite: a second connection to the same file, opened at the first call and closed with the
+    // session, for a read that another thread makes while this connection is busy (one such
+    // read at a time). It sees what was committed. Null for other engines and a database in
+    // memory, or when it cannot be opened.
+    sqlite3 *sideReader();
+
     // The application's session; forms reach the database through it.
     static Session &current();
     static bool hasCurrent();
@@ -98,6 +106,7 @@ private:
     Statement &plain(const QString &sql) const;
     mutable QHash<QString, Statement *> m_plain;
     bool m_rollbackOnly = false;
+    sqlite3 *m_sideReader = nullptr;
 };
 
 // The connection settings every SQLite company file is opened with (session.cpp tells why).

@@ -1,6 +1,7 @@
 #include "reports/aggregator.h"
 
 #include "common/session.h"
+#include "reports/goods_read.h"
 #include "reports/group_tables.h"
 #include "reports/line_batch.h"
 #include "reports/line_stream.h"
@@ -44,6 +45,7 @@ public:
         }
         for (auto &[source, groups] : beside)
             addBeside(*source, groups);
+        takeGoods();
         return result();
     }
 
@@ -56,67 +58,27 @@ private:
                 n = std::max(n, slot + 1);
         return n;
     }
+    // The goods read on the session's connection.
     void loadGoods()
+    {
+        std::unique_ptr<LineStream> goods = openLines(m_session, goodsQuery(m_plan.goodsNames));
+        indexGoods(readGoods(*goods, m_plan.goodsNames));
+    }
+
+    // The goods read ahead, once they are needed.
+    void takeGoods()
+    {
+        if (m_goodsAhead) {
+            std::unique_ptr<GoodsAhead> ahead = std::move(m_goodsAhead);
+            indexGoods(ahead->take());
+        }
+    }
+
+    void indexGoods(GoodsRead read)
     {
         m_goodsLoaded = true;
         m_lookups.intern = [this](std::string_view s) { return m_interner.intern(s); };
-        // The rows first, then their codes into the interner together: it is sized for them in
-        // one step, and each code's slot is fetched a few codes ahead of its turn. The rows are
-        // sized for as many goods as the last time: growing them by doubling cost a third of
-        // the read.
-        struct Row
-        {
-            std::size_t codeAt, codeSize;
-            Lookups::Goods goods;
-        };
-        static std::atomic<std::size_t> lastCount{0};
-        std::vector<Row> rows;
-        rows.reserve(lastCount.load(std::memory_order_relaxed));
-        std::string &texts = m_lookups.goodsTexts;
-        texts.reserve(rows.capacity() * (m_plan.goodsNames ? 40 : 12));
-        auto keep = [&texts](std::string_view s, std::size_t &at, std::size_t &size) {
-            at = texts.size();
-            texts.append(s);
-            size = s.size();
-        };
-        std::uint32_t unit = 0; // the goods before's
-        std::unique_ptr<LineStream> goods = openLines(
-            m_session, {m_plan.goodsNames ? QStringLiteral("select 编码,单位,品名 from 商品") : QStringLiteral("select 编码,单位 from 商品"), {}});
-        while (goods->next()) {
-            if (goods->isNull(0))
-                continue;
-            Row &r = rows.emplace_back();
-            keep(goods->text(0), r.codeAt, r.codeSize);
-            if (!goods->isNull(1)) {
-                const std::string_view u = goods->text(1);
-                if (!unit || u != m_interner.bytes(unit))
-                    unit = m_interner.intern(u);
-                r.goods.unit = unit;
-            }
-            if (m_plan.goodsNames) {
-                r.goods.nameNull = goods->isNull(2);
-                keep(goods->text(2), r.goods.nameAt, r.goods.nameSize);
-            }
-        }
-        lastCount.store(rows.size(), std::memory_order_relaxed);
-        m_interner.reserve(m_interner.size() + rows.size());
-        std::vector<std::uint64_t> hashes(rows.size());
-        auto code = [&](std::size_t i) { return std::string_view(texts.data() + rows[i].codeAt, rows[i].codeSize); };
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            hashes[i] = hashBytes(code(i));
-        constexpr std::size_t ahead = 16;
-        std::vector<std::int32_t> &index = m_lookups.goodsIndex;
-        index.assign(m_interner.size() + rows.size() + 1, -1);
-        m_lookups.goodsRows.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i + ahead < rows.size())
-                m_interner.prefetchSlot(hashes[i + ahead]);
-            const std::uint32_t id = m_interner.intern(code(i), hashes[i]);
-            if (index[id] >= 0)
-                continue; // the first row of a code
-            index[id] = std::int32_t(m_lookups.goodsRows.size());
-            m_lookups.goodsRows.push_back(rows[i].goods);
-        }
+        tables::indexGoods(std::move(read), m_interner, m_lookups);
     }
 
     // Σ金额 and Σ数量 of every audited receipt line per goods name, whatever its date.
@@ -187,8 +149,16 @@ private:
         std::array<bool, LineBatch::kRows> counted;
         while (const LineBatch *next = reader.next()) {
             const LineBatch &batch = *next;
-            if (source.codeKey >= 0 && !m_goodsLoaded)
-                loadGoods();
+            if (source.codeKey >= 0 && !m_goodsLoaded && !m_goodsAhead) {
+                // The first lines that need the goods have come. On SQLite they are read on a
+                // connection of their own while these lines are added up, and the lines of goods
+                // no longer in 商品 are left out with their groups at the end. Not when lines
+                // add to a side total: those lines are left out one by one, as they come.
+                if (!side)
+                    m_goodsAhead = GoodsAhead::start(m_session, m_plan.goodsNames);
+                if (!m_goodsAhead)
+                    loadGoods();
+            }
             const int n = batch.rows();
             // The texts are hashed here rather than as they are read: the thread reading ahead
             // is the slower one.
@@ -219,8 +189,8 @@ private:
             }
             for (int r = 0; r < n; ++r) {
                 const std::uint32_t *row = &ids[std::size_t(r * width)];
-                // Lines of goods no longer in 商品 are left out.
-                counted[r] = source.codeKey < 0 || m_lookups.goods(row[source.codeKey]) != nullptr;
+                // Lines of goods no longer in 商品 are left out (here once the goods are known).
+                counted[r] = source.codeKey < 0 || !m_goodsLoaded || m_lookups.goods(row[source.codeKey]) != nullptr;
                 if (!counted[r])
                     continue;
                 Key &key = keys[std::size_t(r)];
@@ -298,9 +268,15 @@ private:
     {
         std::vector<std::uint32_t> rows;
         rows.reserve(m_groups.size());
-        for (std::size_t g = 0; g < m_groups.size(); ++g)
+        // Groups of goods no longer in 商品 (when their lines were added up before the goods
+        // were known) are left out.
+        const int codeKey = m_plan.sources.isEmpty() ? -1 : m_plan.sources.first().codeKey;
+        for (std::size_t g = 0; g < m_groups.size(); ++g) {
+            if (codeKey >= 0 && m_goodsLoaded && !m_lookups.goods(m_groups.key(g).texts[std::size_t(codeKey)]))
+                continue;
             if (!m_plan.keep || m_plan.keep(view(g)))
                 rows.push_back(std::uint32_t(g));
+        }
         if (m_plan.orderByKey >= 0) {
             const std::size_t k = std::size_t(m_plan.orderByKey);
             std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -432,6 +408,7 @@ private:
     Lookups m_lookups;
     Groups m_groups;
     bool m_goodsLoaded = false;
+    std::unique_ptr<GoodsAhead> m_goodsAhead; // the goods being read on a thread of their own
     std::vector<std::int32_t> m_sideIndex;
     std::vector<std::uint32_t> m_sideIds;
     std::vector<std::vector<Exact>> m_sideSums;

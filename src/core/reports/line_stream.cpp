@@ -336,6 +336,11 @@ bool readsBesideStream(Session &session)
     return !(session.isPostgres() && driverHandle<PGconn>(session.database(), {"PGconn*", "pg_conn*"}));
 }
 
+std::unique_ptr<LineStream> openSqliteLines(sqlite3 *db, const Query &select)
+{
+    return std::make_unique<SqliteLines>(db, select);
+}
+
 std::unique_ptr<LineStream> openLines(Session &session, const Query &select)
 {
     const QSqlDatabase db = session.database();

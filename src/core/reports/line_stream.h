@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+struct sqlite3;
+
 namespace tavomi {
 class Session;
 }
@@ -37,5 +39,8 @@ bool readsBesideStream(Session &session);
 
 // Runs the select with its values bound; throws DbError.
 std::unique_ptr<LineStream> openLines(Session &session, const Query &select);
+
+// The same on a SQLite connection of the caller's own.
+std::unique_ptr<LineStream> openSqliteLines(sqlite3 *db, const Query &select);
 
 } // namespace tavomi::reports

@@ -1,0 +1,130 @@
+#include "reports/goods_read.h"
+
+#include "common/session.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <string>
+#include <system_error>
+
+namespace tavomi::reports::tables {
+
+Query goodsQuery(bool names)
+{
+    return {names ? QStringLiteral("select 编码,单位,品名 from 商品") : QStringLiteral("select 编码,单位 from 商品"), {}};
+}
+
+GoodsRead readGoods(LineStream &goods, bool names)
+{
+    // Sized for as many goods as the last time: growing the rows by doubling cost a third of
+    // the read.
+    static std::atomic<std::size_t> lastCount{0};
+    GoodsRead out;
+    out.rows.reserve(lastCount.load(std::memory_order_relaxed));
+    out.texts.reserve(out.rows.capacity() * (names ? 48 : 20));
+    auto keep = [&out, &goods](int column, GoodsRead::Text &t) {
+        t.null = goods.isNull(column);
+        if (t.null)
+            return;
+        const std::string_view s = goods.text(column);
+        t.at = out.texts.size();
+        t.size = s.size();
+        out.texts.append(s);
+    };
+    while (goods.next()) {
+        if (goods.isNull(0))
+            continue;
+        GoodsRead::Row &r = out.rows.emplace_back();
+        keep(0, r.code);
+        keep(1, r.unit);
+        if (names)
+            keep(2, r.name);
+    }
+    lastCount.store(out.rows.size(), std::memory_order_relaxed);
+    return out;
+}
+
+// Each goods' code made a string id that leads to its unit and name: the codes into the interner
+// together, so that it is sized for them in one step and each code's slot is fetched a few codes
+// ahead of its turn. A unit is mostly the goods before's.
+void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups)
+{
+    const std::vector<GoodsRead::Row> &rows = read.rows;
+    interner.reserve(interner.size() + rows.size());
+    std::vector<std::uint64_t> hashes(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        hashes[i] = hashBytes(read.text(rows[i].code));
+    constexpr std::size_t ahead = 16;
+    std::vector<std::uint32_t> ids(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + ahead < rows.size())
+            interner.prefetchSlot(hashes[i + ahead]);
+        ids[i] = interner.intern(read.text(rows[i].code), hashes[i]);
+    }
+    std::vector<std::int32_t> &index = lookups.goodsIndex;
+    index.assign(interner.size() + 1, -1);
+    lookups.goodsRows.reserve(rows.size());
+    std::uint32_t unit = 0; // the goods before's
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const GoodsRead::Row &r = rows[i];
+        const std::uint32_t id = ids[i];
+        if (index[id] >= 0)
+            continue; // the first row of a code
+        Lookups::Goods goods;
+        if (!r.unit.null) {
+            const std::string_view u = read.text(r.unit);
+            if (!unit || u != interner.bytes(unit))
+                unit = interner.intern(u);
+            goods.unit = unit;
+        }
+        goods.nameNull = r.name.null;
+        goods.nameAt = r.name.at;
+        goods.nameSize = r.name.size;
+        index[id] = std::int32_t(lookups.goodsRows.size());
+        lookups.goodsRows.push_back(goods);
+    }
+    lookups.goodsTexts = std::move(read.texts);
+}
+
+std::unique_ptr<GoodsAhead> GoodsAhead::start(Session &session, bool names)
+{
+    // Inside a transaction the session may see goods it has not committed; another connection
+    // would not.
+    if (!session.isSqlite() || session.inTransaction() || std::thread::hardware_concurrency() < 2)
+        return nullptr;
+    sqlite3 *side = session.sideReader();
+    if (!side)
+        return nullptr;
+    std::unique_ptr<GoodsAhead> ahead(new GoodsAhead);
+    try {
+        ahead->m_thread = std::thread([a = ahead.get(), side, names] {
+            try {
+                std::unique_ptr<LineStream> goods = openSqliteLines(side, goodsQuery(names));
+                a->m_read = readGoods(*goods, names);
+            } catch (...) {
+                a->m_error = std::current_exception();
+            }
+        });
+    } catch (const std::system_error &) {
+        return nullptr;
+    }
+    return ahead;
+}
+
+GoodsAhead::~GoodsAhead()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+GoodsRead GoodsAhead::take()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_error)
+        std::rethrow_exception(m_error);
+    return std::move(m_read);
+}
+
+} // namespace tavomi::reports::tables

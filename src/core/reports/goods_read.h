@@ -1,0 +1,66 @@
+#pragma once
+
+#include "reports/aggregator.h"
+#include "reports/group_tables.h"
+#include "reports/line_stream.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavomi {
+class Session;
+}
+
+namespace tavomi::reports::tables {
+
+// The goods as read from 商品, before any text is made a string id: each code, unit and (when
+// asked) name as a place in one buffer.
+struct GoodsRead
+{
+    struct Text
+    {
+        bool null = true;
+        std::size_t at = 0, size = 0;
+    };
+    struct Row
+    {
+        Text code, unit, name;
+    };
+    std::vector<Row> rows;
+    std::string texts;
+
+    std::string_view text(const Text &t) const { return std::string_view(texts.data() + t.at, t.size); }
+};
+
+// 编码 and 单位 of every goods, and 品名 when names is true.
+Query goodsQuery(bool names);
+GoodsRead readGoods(LineStream &goods, bool names);
+// The goods' codes made string ids of the interner, and the lookups' goods filled from them.
+void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups);
+
+// On SQLite the goods are read on a connection and a thread of their own while the session's
+// connection reads the lines. Null when that cannot be (another engine, a database in memory,
+// one core).
+class GoodsAhead
+{
+public:
+    static std::unique_ptr<GoodsAhead> start(Session &session, bool names);
+    ~GoodsAhead();
+    GoodsAhead(const GoodsAhead &) = delete;
+    GoodsAhead &operator=(const GoodsAhead &) = delete;
+
+    // Waits for the read; rethrows its error.
+    GoodsRead take();
+
+private:
+    GoodsAhead() = default;
+
+    std::thread m_thread;
+    GoodsRead m_read;
+    std::exception_ptr m_error;
+};
+
+} // namespace tavomi::reports::tables
