@@ -21,6 +21,7 @@ GoodsRead readGoods(LineStream &goods, bool names)
     // the read.
     static std::atomic<std::size_t> lastCount{0};
     GoodsRead out;
+    out.names = names;
     out.rows.reserve(lastCount.load(std::memory_order_relaxed));
     out.texts.reserve(out.rows.capacity() * (names ? 48 : 20));
     auto keep = [&out, &goods](int column, GoodsRead::Text &t) {
@@ -51,7 +52,8 @@ GoodsRead readGoods(LineStream &goods, bool names)
 void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups)
 {
     const std::vector<GoodsRead::Row> &rows = read.rows;
-    interner.reserve(interner.size() + rows.size());
+    // Room for the names too, which the rows make string ids as they show them.
+    interner.reserve(interner.size() + rows.size() * (read.names ? 2 : 1));
     std::vector<std::uint64_t> hashes(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         hashes[i] = hashBytes(read.text(rows[i].code));

@@ -31,6 +31,7 @@ struct GoodsRead
     };
     std::vector<Row> rows;
     std::string texts;
+    bool names = false; // the names were read
 
     std::string_view text(const Text &t) const { return std::string_view(texts.data() + t.at, t.size); }
 };
