@@ -5,10 +5,6 @@
 
 #include <QSqlQuery>
 
-#include <latch>
-#include <mutex>
-#include <thread>
-
 using namespace tavomi;
 using tavomi::test::DbTest;
 
@@ -148,28 +144,9 @@ TEST_F(SchemaTest, PartnerNamesOfAnOlderCompanyAreMadeAtTheNextStart)
 TEST(SchemaStart, TwoWorkstationsStartingTogetherMakeTheCompanyOnce)
 {
     test::TestDatabase database;
-    std::mutex opening; // connections are opened one at a time, each in its own thread
-    std::latch ready(2);
-    QString outcome[2];
-    auto workstation = [&](int i) {
-        std::unique_ptr<Session> s;
-        {
-            std::lock_guard<std::mutex> lock(opening);
-            s = database.openSecond();
-        }
-        ready.arrive_and_wait();
-        try {
-            outcome[i] = schema::ensure(*s) ? QStringLiteral("made") : QStringLiteral("found");
-        } catch (const Error &e) {
-            outcome[i] = e.message();
-        }
-    };
-    std::thread a(workstation, 0);
-    std::thread b(workstation, 1);
-    a.join();
-    b.join();
-    QStringList outcomes = {outcome[0], outcome[1]};
-    outcomes.sort();
+    const QStringList outcomes = test::atTheSameMoment(database, [](Session &s) {
+        return schema::ensure(s) ? QStringLiteral("made") : QStringLiteral("found");
+    });
     EXPECT_EQ(outcomes, QStringList({QStringLiteral("found"), QStringLiteral("made")}));
     EXPECT_EQ(database.session().scalar(QStringLiteral("select count(*) from 权限密码")).toInt(), 1);
     EXPECT_EQ(database.session().scalar(QStringLiteral("select count(*) from 参数")).toInt(), 1);

@@ -6,10 +6,6 @@
 
 #include <QSqlQuery>
 
-#include <latch>
-#include <mutex>
-#include <thread>
-
 using namespace tavomi;
 using namespace tavomi::finance;
 using tavomi::test::DbTest;
@@ -308,7 +304,6 @@ TEST_F(SettlementTest, AuditPostsOnceAndSettlesTheReceivable)
 TEST_F(SettlementTest, ConcurrentAuditsPostOnce)
 {
     const SettlementDescriptor &d = receivables();
-    std::mutex opening; // connections are opened one at a time, each in its own thread
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         const QString bill = QStringLiteral("X%1").arg(round);
@@ -316,29 +311,10 @@ TEST_F(SettlementTest, ConcurrentAuditsPostOnce)
         Settlement(db(), d).post(request(d, kCustomer, bill, QStringLiteral("100")));
         const QString code = db().scalar(QStringLiteral("select 收款单编码 from 销售收款表 where 处理单号=?"), {bill}).toString();
 
-        std::latch ready(2);
-        QString outcome[2];
-        auto workstation = [&](int i) {
-            std::unique_ptr<Session> s;
-            {
-                std::lock_guard<std::mutex> lock(opening);
-                s = database().openSecond();
-            }
-            ready.arrive_and_wait();
-            try {
-                Settlement(*s, d).audit(code);
-                outcome[i] = QStringLiteral("posted");
-            } catch (const Error &e) {
-                outcome[i] = e.message();
-            }
-        };
-        std::thread a(workstation, 0);
-        std::thread b(workstation, 1);
-        a.join();
-        b.join();
-
-        QStringList outcomes = {outcome[0], outcome[1]};
-        outcomes.sort();
+        const QStringList outcomes = test::atTheSameMoment(database(), [&](Session &s) {
+            Settlement(s, d).audit(code);
+            return QStringLiteral("posted");
+        });
         EXPECT_EQ(outcomes, QStringList({QStringLiteral("posted"), kAlreadyAuditedText}));
         EXPECT_EQ(count(QStringLiteral("现金明细表"), QStringLiteral("编码=?"), {code}), 1);
         EXPECT_EQ(count(QStringLiteral("现金明细表")), round);

@@ -13,6 +13,10 @@
 #include <QDir>
 #include <QUuid>
 
+#include <latch>
+#include <mutex>
+#include <thread>
+
 namespace tavomi::test {
 
 namespace {
@@ -73,6 +77,33 @@ std::unique_ptr<Session> TestDatabase::openSecond() const
     auto s = std::make_unique<Session>(uniqueName(QStringLiteral("second_")));
     s->open(m_settings);
     return s;
+}
+
+QStringList atTheSameMoment(const TestDatabase &database, const std::function<QString(Session &)> &step)
+{
+    std::mutex opening;
+    std::latch ready(2);
+    QString outcome[2];
+    auto workstation = [&](int i) {
+        std::unique_ptr<Session> s;
+        {
+            std::lock_guard<std::mutex> lock(opening);
+            s = database.openSecond();
+        }
+        ready.arrive_and_wait();
+        try {
+            outcome[i] = step(*s);
+        } catch (const Error &e) {
+            outcome[i] = e.message();
+        }
+    };
+    std::thread a(workstation, 0);
+    std::thread b(workstation, 1);
+    a.join();
+    b.join();
+    QStringList outcomes = {outcome[0], outcome[1]};
+    outcomes.sort();
+    return outcomes;
 }
 
 void DbTest::SetUp()

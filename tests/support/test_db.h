@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace tavomi::test {
@@ -33,6 +34,11 @@ private:
     QString m_pgSchema;
     std::unique_ptr<Session> m_session;
 };
+
+// Two workstations act at the same moment: each opens a connection of its own (one after the
+// other), then both run the step together. The outcomes sorted: what each step returned, or the
+// message of the Error it threw.
+QStringList atTheSameMoment(const TestDatabase &database, const std::function<QString(Session &)> &step);
 
 // A test with a fresh database built by the real schema code, installed as the current session,
 // a scripted Messages, a program folder of its own, and a clock pinned to 2026-03-15 09:30:00.
