@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -297,31 +298,45 @@ private:
         }
         // A million rows are made in two halves on two threads. Not when a rule makes new texts
         // (the goods' names are made string ids as their rows are made).
-        std::vector<Part> parts(m_plan.goodsNames || count < 65536 ? 1 : 2);
-        const std::size_t half = count / parts.size();
-        if (parts.size() == 1) {
-            makeRows(rows, 0, count, columns, parts[0]);
-        } else {
+        std::vector<Share> shares(m_plan.goodsNames || count < 65536 ? 1 : 2);
+        const std::size_t half = count / shares.size();
+        std::thread second;
+        std::exception_ptr secondError;
+        if (shares.size() == 2) {
             try {
-                std::thread second([&] { makeRows(rows, half, count, columns, parts[1]); });
-                makeRows(rows, 0, half, columns, parts[0]);
-                second.join();
+                second = std::thread([&] {
+                    try {
+                        makeRows(rows, half, count, columns, shares[1]);
+                    } catch (...) {
+                        secondError = std::current_exception();
+                    }
+                });
             } catch (const std::system_error &) {
-                // No second thread to be had.
-                parts.resize(1);
-                makeRows(rows, 0, count, columns, parts[0]);
+                shares.resize(1); // no second thread to be had
             }
         }
-        std::vector<std::uint64_t> &shown = parts[0].shown;
-        for (std::size_t p = 1; p < parts.size(); ++p) {
-            if (shown.size() < parts[p].shown.size())
-                shown.resize(parts[p].shown.size(), 0);
-            for (std::size_t w = 0; w < parts[p].shown.size(); ++w)
-                shown[w] |= parts[p].shown[w];
+        if (second.joinable()) {
+            struct Join
+            {
+                std::thread &thread;
+                ~Join() { thread.join(); }
+            } join{second};
+            makeRows(rows, 0, half, columns, shares[0]);
+        } else {
+            makeRows(rows, 0, count, columns, shares[0]);
+        }
+        if (secondError)
+            std::rethrow_exception(secondError);
+        std::vector<std::uint64_t> &shown = shares[0].shown;
+        for (std::size_t p = 1; p < shares.size(); ++p) {
+            if (shown.size() < shares[p].shown.size())
+                shown.resize(shares[p].shown.size(), 0);
+            for (std::size_t w = 0; w < shares[p].shown.size(); ++w)
+                shown[w] |= shares[p].shown[w];
         }
         for (int c = 0; c < width; ++c)
-            for (const Part &part : parts)
-                columns[std::size_t(c)].total += part.totals[std::size_t(c)];
+            for (const Share &share : shares)
+                columns[std::size_t(c)].total += share.totals[std::size_t(c)];
         auto strings = std::make_shared<std::vector<QString>>(m_interner.size());
         for (std::size_t word = 0; word < shown.size(); ++word)
             for (std::uint64_t bits = shown[word]; bits; bits &= bits - 1) {
@@ -343,7 +358,7 @@ private:
     }
 
     // What one thread of result() made besides the cells.
-    struct Part
+    struct Share
     {
         std::vector<std::uint64_t> shown; // a bit per string id a row shows
         std::vector<Exact> totals;        // per column
@@ -351,14 +366,14 @@ private:
 
     // The cells of rows [begin, end) into the columns, which are sized for all rows.
     void makeRows(const std::vector<std::uint32_t> &rows, std::size_t begin, std::size_t end,
-                  std::vector<AnalysisResult::Column> &columns, Part &part) const
+                  std::vector<AnalysisResult::Column> &columns, Share &share) const
     {
         const int width = int(columns.size());
-        part.totals.assign(std::size_t(width), Exact());
+        share.totals.assign(std::size_t(width), Exact());
         // The rows keep the interner's ids; which of them the rows show is marked in a few bits
         // (a lookup table of one number per text would leave the cache), and only those texts
         // are made QStrings, once, at the end.
-        std::vector<std::uint64_t> &shown = part.shown;
+        std::vector<std::uint64_t> &shown = share.shown;
         shown.assign((m_interner.size() + 63) / 64 + 1, 0);
         auto pool = [&](std::uint32_t id) {
             if (id / 64 >= shown.size())
@@ -388,7 +403,7 @@ private:
                     out.ids[i] = cell.kind == Cell::Text ? pool(cell.id) : 0;
                 } else if (cell.kind == Cell::Number) {
                     out.numbers[i] = cell.value.toDouble();
-                    part.totals[std::size_t(c)] += cell.value;
+                    share.totals[std::size_t(c)] += cell.value;
                 } else {
                     out.numbers[i] = std::numeric_limits<double>::quiet_NaN();
                 }
