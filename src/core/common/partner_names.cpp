@@ -43,18 +43,15 @@ bool hasFunction(const Session &session, const QString &name)
 
 void ensurePgFunctions(Session &session)
 {
-    if (!hasFunction(session, kAddedFunction))
-        session.execute(QStringLiteral("create function %1() returns trigger language plpgsql as $$ begin "
-                                       "execute format('insert into %I.%2(表名,名称) select distinct %L,%I from added "
-                                       "where %I is not null order by 2 on conflict do nothing',tg_table_schema,tg_table_name,tg_argv[0],tg_argv[0]); "
-                                       "return null; end $$")
-                            .arg(kAddedFunction, kPartnerNamesTable));
-    if (!hasFunction(session, kRenamedFunction))
-        session.execute(QStringLiteral("create function %1() returns trigger language plpgsql as $$ begin "
-                                       "execute format('insert into %I.%2(表名,名称) values($1,$2) on conflict do nothing',tg_table_schema) "
-                                       "using tg_table_name,to_jsonb(new)->>tg_argv[0]; "
-                                       "return null; end $$")
-                            .arg(kRenamedFunction, kPartnerNamesTable));
+    const QList<QPair<QString, QString>> functions = {
+        {kAddedFunction, QStringLiteral("execute format('insert into %I.%1(表名,名称) select distinct %L,%I from added "
+                                        "where %I is not null order by 2 on conflict do nothing',tg_table_schema,tg_table_name,tg_argv[0],tg_argv[0]); ")},
+        {kRenamedFunction, QStringLiteral("execute format('insert into %I.%1(表名,名称) values($1,$2) on conflict do nothing',tg_table_schema) "
+                                          "using tg_table_name,to_jsonb(new)->>tg_argv[0]; ")}};
+    for (const auto &[name, body] : functions)
+        if (!hasFunction(session, name))
+            session.execute(QStringLiteral("create function %1() returns trigger language plpgsql as $$ begin %2return null; end $$")
+                                .arg(name, body.arg(kPartnerNamesTable)));
 }
 
 // The triggers of one item table; true when one was missing.

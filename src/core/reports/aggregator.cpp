@@ -7,7 +7,6 @@
 #include "reports/line_stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <exception>
 #include <limits>
