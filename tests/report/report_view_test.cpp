@@ -121,8 +121,9 @@ TEST_F(ReportViewTest, EveryDefaultTemplateRendersToPdf)
         // The bills print 电话一 of their customer or supplier: it holds the address.
         QFile source(ProgramFolder::filePath(t));
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        if (QString::fromUtf8(source.readAll()).contains(QStringLiteral("{{lines.电话一}}")))
+        if (QString::fromUtf8(source.readAll()).contains(QStringLiteral("{{lines.电话一}}"))) {
             EXPECT_TRUE(html.contains(QStringLiteral("地址：上海"))) << t.toStdString();
+        }
     }
 }
 
