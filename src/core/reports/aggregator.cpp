@@ -58,27 +58,31 @@ private:
                 n = std::max(n, slot + 1);
         return n;
     }
-    // The goods read on the session's connection.
-    void loadGoods()
+    // The goods read on the session's connection. linesRead: every line has been added up, so
+    // only goods whose code a line had are looked up.
+    void loadGoods(bool linesRead)
     {
         std::unique_ptr<LineStream> goods = openLines(m_session, goodsQuery(m_plan.goodsNames));
-        indexGoods(readGoods(*goods, m_plan.goodsNames));
+        indexGoods(readGoods(*goods, m_plan.goodsNames), linesRead);
     }
 
-    // The goods read ahead, once they are needed.
+    // Once every line has been added up: the goods read ahead, or else read now if lines
+    // needed them.
     void takeGoods()
     {
         if (m_goodsAhead) {
             std::unique_ptr<GoodsAhead> ahead = std::move(m_goodsAhead);
-            indexGoods(ahead->take());
+            indexGoods(ahead->take(), true);
+        } else if (m_goodsWanted && !m_goodsLoaded) {
+            loadGoods(true);
         }
     }
 
-    void indexGoods(GoodsRead read)
+    void indexGoods(GoodsRead read, bool linesRead)
     {
         m_goodsLoaded = true;
         m_lookups.intern = [this](std::string_view s) { return m_interner.intern(s); };
-        tables::indexGoods(std::move(read), m_interner, m_lookups);
+        tables::indexGoods(std::move(read), m_interner, m_lookups, linesRead ? GoodsCodes::Known : GoodsCodes::All);
     }
 
     // Σ金额 and Σ数量 of every audited receipt line per goods name, whatever its date.
@@ -113,18 +117,20 @@ private:
 
     void read(const LineSource &source, Groups &groups, bool makesGroups)
     {
-        // The goods are read once, when the first lines that need them have come (an analysis
-        // without lines reads none), or before the stream when the stream holds the connection.
-        if (source.codeKey >= 0 && !m_goodsLoaded && !readsBesideStream(m_session)) {
-            // Only when a line will need them: a range without lines (the give-aways of most
-            // months) reads no goods.
+        // The goods are read once, and only when lines that need them have come (a range
+        // without lines reads none). Mostly they are needed only for the rows: they are read
+        // beside the lines where the engine can, else after them, and the groups of goods no
+        // longer in 商品 are left out at the end. Lines that add to a side total are left out one
+        // by one as they come, so there the goods come first: before the stream when the stream
+        // holds the connection.
+        const bool side = makesGroups && !m_plan.sideCategory.isEmpty() && &source == &m_plan.sources.first();
+        if (side && source.codeKey >= 0 && !m_goodsLoaded && !readsBesideStream(m_session)) {
             if (!m_session.exists(QStringLiteral("select 1 from (%1) x limit 1").arg(source.lines.sql), source.lines.values))
                 return;
-            loadGoods();
+            loadGoods(false);
         }
         std::unique_ptr<LineStream> lines = openLines(m_session, source.lines);
         const int values = source.texts + (source.numberKey ? 1 : 0);
-        const bool side = makesGroups && !m_plan.sideCategory.isEmpty() && &source == &m_plan.sources.first();
         QList<int> textColumns, numberColumns;
         for (int i = 0; i < source.texts; ++i)
             textColumns << i;
@@ -149,15 +155,14 @@ private:
         std::array<bool, LineBatch::kRows> counted;
         while (const LineBatch *next = reader.next()) {
             const LineBatch &batch = *next;
-            if (source.codeKey >= 0 && !m_goodsLoaded && !m_goodsAhead) {
+            if (source.codeKey >= 0 && !m_goodsLoaded && !m_goodsWanted) {
                 // The first lines that need the goods have come. On SQLite they are read on a
-                // connection of their own while these lines are added up, and the lines of goods
-                // no longer in 商品 are left out with their groups at the end. Not when lines
-                // add to a side total: those lines are left out one by one, as they come.
-                if (!side)
+                // connection of their own while the lines are added up.
+                m_goodsWanted = true;
+                if (side)
+                    loadGoods(false);
+                else
                     m_goodsAhead = GoodsAhead::start(m_session, m_plan.goodsNames);
-                if (!m_goodsAhead)
-                    loadGoods();
             }
             const int n = batch.rows();
             // The texts are hashed here rather than as they are read: the thread reading ahead
@@ -277,12 +282,10 @@ private:
             if (!m_plan.keep || m_plan.keep(view(g)))
                 rows.push_back(std::uint32_t(g));
         }
-        if (m_plan.orderByKey >= 0) {
-            const std::size_t k = std::size_t(m_plan.orderByKey);
-            std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
-                return m_interner.bytes(m_groups.key(a).texts[k]) < m_interner.bytes(m_groups.key(b).texts[k]);
-            });
-        }
+        if (m_plan.orderByKey >= 0)
+            orderByText(rows, std::size_t(m_plan.orderByKey));
+        if (m_plan.goodsNames && codeKey >= 0)
+            nameGoods(rows, std::size_t(codeKey));
         const int width = int(m_plan.columns.size());
         const std::size_t count = rows.size();
         std::vector<AnalysisResult::Column> columns(static_cast<std::size_t>(width));
@@ -295,9 +298,8 @@ private:
             else
                 column.numbers.resize(count);
         }
-        // A million rows are made in two halves on two threads. Not when a rule makes new texts
-        // (the goods' names are made string ids as their rows are made).
-        std::vector<Share> shares(m_plan.goodsNames || count < 65536 ? 1 : 2);
+        // Many rows are made in two halves on two threads (no rule makes a new text by now).
+        std::vector<Share> shares(count < 16384 ? 1 : 2);
         const std::size_t half = count / shares.size();
         std::thread second;
         std::exception_ptr secondError;
@@ -354,6 +356,66 @@ private:
             out->setSide(std::move(side));
         }
         return out;
+    }
+
+    // The names of the rows' goods made string ids before the cells are made, so that making
+    // them adds no text. A batch at a time: each name's slot is asked for before the first of
+    // them is looked up.
+    void nameGoods(const std::vector<std::uint32_t> &rows, std::size_t codeKey)
+    {
+        constexpr std::size_t kBatch = 64;
+        std::array<const Lookups::Goods *, kBatch> goods;
+        std::array<std::uint64_t, kBatch> hashes;
+        m_interner.reserve(m_interner.size() + rows.size());
+        for (std::size_t from = 0; from < rows.size(); from += kBatch) {
+            const std::size_t n = std::min(kBatch, rows.size() - from);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Lookups::Goods *g = m_lookups.goods(m_groups.key(rows[from + i]).texts[codeKey]);
+                goods[i] = g && !g->nameNull && !g->name ? g : nullptr;
+                if (goods[i]) {
+                    hashes[i] = hashBytes(m_lookups.name(*g));
+                    m_interner.prefetchSlot(hashes[i]);
+                }
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                if (goods[i] && !goods[i]->name) // a goods may come twice in a batch
+                    goods[i]->name = m_interner.intern(m_lookups.name(*goods[i]), hashes[i]);
+        }
+    }
+
+    // The rows in the order of their key's text, byte by byte. Each row's first 16 bytes go
+    // beside it as two numbers that compare the same way, so most comparisons touch neither the
+    // group nor the text; only rows equal in those look further.
+    void orderByText(std::vector<std::uint32_t> &rows, std::size_t k) const
+    {
+        struct Sorted
+        {
+            std::uint64_t head, next;
+            std::uint32_t row;
+        };
+        auto word = [](std::string_view s, std::size_t from) {
+            std::uint64_t w = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                w = (w << 8) | (from + i < s.size() ? std::uint8_t(s[from + i]) : 0u);
+            return w;
+        };
+        std::vector<Sorted> sorted;
+        sorted.reserve(rows.size());
+        for (std::uint32_t r : rows) {
+            const std::string_view s = m_interner.bytes(m_groups.key(r).texts[k]);
+            sorted.push_back({word(s, 0), word(s, 8), r});
+        }
+        // Rows of the same text stay in the order they came (the rows are in ascending order).
+        std::sort(sorted.begin(), sorted.end(), [&](const Sorted &a, const Sorted &b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            if (a.next != b.next)
+                return a.next < b.next;
+            const int c = m_interner.bytes(m_groups.key(a.row).texts[k]).compare(m_interner.bytes(m_groups.key(b.row).texts[k]));
+            return c != 0 ? c < 0 : a.row < b.row;
+        });
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = sorted[i].row;
     }
 
     // What one thread of result() made besides the cells.
@@ -422,6 +484,7 @@ private:
     Lookups m_lookups;
     Groups m_groups;
     bool m_goodsLoaded = false;
+    bool m_goodsWanted = false; // lines that need the goods have come
     std::unique_ptr<GoodsAhead> m_goodsAhead; // the goods being read on a thread of their own
     std::vector<std::int32_t> m_sideIndex;
     std::vector<std::uint32_t> m_sideIds;
@@ -449,7 +512,7 @@ std::uint32_t Lookups::goodsName(std::uint32_t code) const
     if (!g || g->nameNull)
         return 0;
     if (!g->name)
-        g->name = intern(std::string_view(goodsTexts.data() + g->nameAt, g->nameSize));
+        g->name = intern(name(*g));
     return g->name;
 }
 

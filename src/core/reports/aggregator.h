@@ -83,6 +83,8 @@ public:
     // The goods' 单位 and 品名 as string ids (0: NULL, or no such goods).
     std::uint32_t goodsUnit(std::uint32_t code) const;
     std::uint32_t goodsName(std::uint32_t code) const;
+    // The goods' 品名 as read (when not NULL).
+    std::string_view name(const Goods &g) const { return std::string_view(goodsTexts.data() + g.nameAt, g.nameSize); }
     // The price's two sums, or null when the name has none (never bought, or a quantity of 0).
     const Weighted *weighted(std::uint32_t name) const;
 
@@ -105,7 +107,8 @@ struct AnalysisPlan
     QList<bool> textColumns;   // per column
     // Weighted purchase prices per goods name are needed.
     bool weightedPrices = false;
-    // A column shows the goods' 品名 (rule::goodsName): only then are the names of every goods read.
+    // A column shows the goods' 品名 (rule::goodsName of the first source's codeKey): only then
+    // are the names of every goods read. The rows' names are made string ids before their cells.
     bool goodsNames = false;
     // Shown only when true (empty: every group).
     std::function<bool(const GroupView &)> keep;

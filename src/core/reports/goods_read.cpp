@@ -49,11 +49,12 @@ GoodsRead readGoods(LineStream &goods, bool names)
 // Each goods' code made a string id that leads to its unit and name: the codes into the interner
 // together, so that it is sized for them in one step and each code's slot is fetched a few codes
 // ahead of its turn. A unit is mostly the goods before's.
-void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups)
+void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups, GoodsCodes codes)
 {
     const std::vector<GoodsRead::Row> &rows = read.rows;
-    // Room for the names too, which the rows make string ids as they show them.
-    interner.reserve(interner.size() + rows.size() * (read.names ? 2 : 1));
+    const bool all = codes == GoodsCodes::All;
+    // Room for the codes, and for the bytes of the names that the rows show.
+    interner.reserve(interner.size() + (all ? rows.size() : 0), read.texts.size());
     std::vector<std::uint64_t> hashes(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         hashes[i] = hashBytes(read.text(rows[i].code));
@@ -62,7 +63,7 @@ void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + ahead < rows.size())
             interner.prefetchSlot(hashes[i + ahead]);
-        ids[i] = interner.intern(read.text(rows[i].code), hashes[i]);
+        ids[i] = all ? interner.intern(read.text(rows[i].code), hashes[i]) : interner.find(read.text(rows[i].code), hashes[i]);
     }
     std::vector<std::int32_t> &index = lookups.goodsIndex;
     index.assign(interner.size() + 1, -1);
@@ -71,8 +72,8 @@ void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const GoodsRead::Row &r = rows[i];
         const std::uint32_t id = ids[i];
-        if (index[id] >= 0)
-            continue; // the first row of a code
+        if (id == 0 || index[id] >= 0)
+            continue; // a code no line had, or not the first row of a code
         Lookups::Goods goods;
         if (!r.unit.null) {
             const std::string_view u = read.text(r.unit);

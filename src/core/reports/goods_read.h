@@ -39,8 +39,12 @@ struct GoodsRead
 // 编码 and 单位 of every goods, and 品名 when names is true.
 Query goodsQuery(bool names);
 GoodsRead readGoods(LineStream &goods, bool names);
-// The goods' codes made string ids of the interner, and the lookups' goods filled from them.
-void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups);
+// Which goods the lookups are to know: every goods, or (once every line has been read) only
+// those whose code a line had, the others being needed by no row.
+enum class GoodsCodes { All, Known };
+// The goods' codes made string ids of the interner (or, for Known, found among them), and the
+// lookups' goods filled from them.
+void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups, GoodsCodes codes);
 
 // On SQLite the goods are read on a connection and a thread of their own while the session's
 // connection reads the lines. Null when that cannot be (another engine, a database in memory,

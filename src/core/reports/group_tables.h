@@ -83,9 +83,23 @@ public:
             grow();
         return id;
     }
-    // Room for this many texts in all without the table growing on the way.
-    void reserve(std::size_t texts)
+    // The text's id, or 0 when it was never met. h: hashBytes(s).
+    std::uint32_t find(std::string_view s, std::uint64_t h) const
     {
+        const std::uint32_t tag = std::uint32_t(h >> 32);
+        for (std::size_t i = h & (m_slots.size() - 1); const std::uint32_t id = m_slots[i].id; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[i];
+            if (slot.tag == tag && slot.size == s.size() && std::memcmp(m_arena.data() + slot.start, s.data(), s.size()) == 0)
+                return id;
+        }
+        return 0;
+    }
+    // Room for this many texts in all, and for moreBytes of new texts, without the table
+    // growing on the way.
+    void reserve(std::size_t texts, std::size_t moreBytes = 0)
+    {
+        m_starts.reserve(texts + 2);
+        m_arena.reserve(m_arena.size() + moreBytes);
         std::size_t wanted = m_slots.size();
         while (texts * 2 > wanted)
             wanted *= 2;
