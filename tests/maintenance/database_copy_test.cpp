@@ -5,12 +5,14 @@
 #include "maintenance/database_copy.h"
 #include "support/test_db.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -392,4 +394,26 @@ TEST_F(DatabaseCopyTest, ServerRestoreGivesUpBehindAnOpenTransaction)
     QSqlDatabase::removeDatabase(QStringLiteral("other-client"));
     EXPECT_TRUE(restoreError(backup).isEmpty());
     EXPECT_EQ(company(), QStringLiteral("备份时的公司"));
+}
+
+// The progress window lets the program's events run while a server tool works, and may thereby
+// see the tool end: the copy then ends too, instead of asking after the ended tool for ever.
+TEST_F(DatabaseCopyTest, AToolThatEndsDuringTheProgressEndsTheCopy)
+{
+    if (!test::usingPostgres())
+        GTEST_SKIP() << "a server database's tools";
+    int calls = 0;
+    const CopyProgress progress = [&calls](const QString &, qint64, qint64) {
+        if (++calls > 200)
+            throw Error(QStringLiteral("the copy did not end"));
+        QThread::msleep(20);
+        QCoreApplication::processEvents();
+    };
+    const QString backup = file(QStringLiteral("备份"));
+    copier->backup(backup, progress);
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    calls = 0;
+    addGoods(QStringLiteral("G2"), QStringLiteral("螺母"));
+    copier->restore(backup, progress);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from 商品")).toInt(), 1);
 }

@@ -406,7 +406,9 @@ private:
         QByteArray out;
         QElapsedTimer clock;
         clock.start();
-        while (!process.waitForFinished(100)) {
+        // Not only a wait that times out: a progress that lets events run may see the tool end,
+        // after which the wait returns false at once.
+        while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
             out += process.readAllStandardOutput();
             try {
                 if (progress)
