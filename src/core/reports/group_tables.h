@@ -207,6 +207,12 @@ public:
     const Exact *sums(std::size_t g) const { return &m_sums[g * m_width]; }
     std::uint32_t &filled(std::size_t g) { return m_filled[g]; }
     std::uint32_t filled(std::size_t g) const { return m_filled[g]; }
+    // The group as the column rules see it.
+    GroupView view(std::size_t g) const
+    {
+        const Key &k = m_keys[g];
+        return GroupView{k.texts.data(), k.numberNull, Exact::fromUnits(k.number), sums(g), m_filled[g]};
+    }
 
     // The group's number, made when create is true; npos when absent. h: k.hash().
     std::size_t find(const Key &k, bool create) { return find(k, k.hash(), create); }
