@@ -304,3 +304,32 @@ TEST_F(AnalysisExactTest, RowsMadeInTwoHalvesHoldTheirOwnGroups)
     }
     EXPECT_EQ(r->total(amount).toText(), QString::number(total));
 }
+
+// The goods in and out with enough goods that their rows too are made in two halves: each row
+// shows its own goods' name and quantity, in the order of the code's text.
+TEST_F(AnalysisExactTest, InOutRowsMadeInTwoHalvesShowTheirOwnGoods)
+{
+    const int goods = 20000;
+    TransactionGuard tx(db());
+    const QString each = QStringLiteral("with recursive g(j) as (select 0 union all select j+1 from g where j<%1) ").arg(goods - 1);
+    db().execute(each + QStringLiteral("insert into 商品(编码,条码,品名,单位,淘汰否) select 'G'||j,'G'||j,'货'||j,'个','否' from g"));
+    db().execute(QStringLiteral("insert into 销售主(单号,日期,客户编码,客户名称,审核标志,业务员) values('B1','2026-03-02','','客户',1,'')"));
+    db().execute(each + QStringLiteral("insert into 销售子(单号,编码,品名,数量,金额,成本价) select 'B1','G'||j,'货'||j,j%7+1,1,0 from g"));
+    tx.commit();
+    const AnalysisResultPtr r = run("Tfrm_jxchz");
+    ASSERT_EQ(r->rows(), goods);
+    const int code = r->column(QStringLiteral("编码")), name = r->column(QStringLiteral("品名")),
+              quantity = r->column(QStringLiteral("销售数量"));
+    qint64 total = 0;
+    for (int row = 0; row < r->rows(); ++row) {
+        const QString c = r->text(row, code);
+        if (row > 0) {
+            ASSERT_LT(r->text(row - 1, code), c) << row;
+        }
+        const int j = c.mid(1).toInt();
+        ASSERT_EQ(r->text(row, name), QStringLiteral("货%1").arg(j)) << row;
+        ASSERT_EQ(r->number(row, quantity), double(j % 7 + 1)) << row;
+        total += j % 7 + 1;
+    }
+    EXPECT_EQ(r->total(quantity).toText(), QString::number(total));
+}
