@@ -34,13 +34,6 @@ bool hasTrigger(const Session &session, const QString &table, const QString &tri
     return session.exists(QStringLiteral("select 1 from sqlite_master where type='trigger' and tbl_name=? and name=?"), {table, trigger});
 }
 
-bool hasFunction(const Session &session, const QString &name)
-{
-    return session.exists(QStringLiteral("select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
-                                         "where p.proname=? and n.nspname=current_schema()"),
-                          {name});
-}
-
 void ensurePgFunctions(Session &session)
 {
     const QList<QPair<QString, QString>> functions = {
@@ -49,7 +42,7 @@ void ensurePgFunctions(Session &session)
         {kRenamedFunction, QStringLiteral("execute format('insert into %I.%1(表名,名称) values($1,$2) on conflict do nothing',tg_table_schema) "
                                           "using tg_table_name,to_jsonb(new)->>tg_argv[0]; ")}};
     for (const auto &[name, body] : functions)
-        if (!hasFunction(session, name))
+        if (!session.hasFunction(name))
             session.execute(QStringLiteral("create function %1() returns trigger language plpgsql as $$ begin %2return null; end $$")
                                 .arg(name, body.arg(kPartnerNamesTable)));
 }

@@ -540,8 +540,7 @@ void ensurePgNameSearch(Session &session)
 // them; the search's own "ilike" decides. The function lives in the company's schema.
 void ensurePgGoodsPairs(Session &session)
 {
-    if (!session.exists(QStringLiteral("select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
-                                       "where p.proname='goods_pairs' and n.nspname=current_schema()"))) {
+    if (!session.hasFunction(QStringLiteral("goods_pairs"))) {
         session.execute(QStringLiteral("create function goods_pairs(a text,b text,c text) returns text[] language sql "
                                        "immutable parallel safe as $$ select array(select substr(s,i,2) "
                                        "from unnest(array[lower(a),lower(b),lower(c)]) s,generate_series(1,length(s)-1) i) $$"));

@@ -442,6 +442,14 @@ bool Session::hasIndex(const QString &name) const
     return exists(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"), {name});
 }
 
+bool Session::hasFunction(const QString &name) const
+{
+    return isPostgres()
+        && exists(QStringLiteral("select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
+                                 "where p.proname=? and n.nspname=current_schema()"),
+                  {name});
+}
+
 QStringList Session::columns(const QString &table) const
 {
     QStringList out;

@@ -73,6 +73,9 @@ public:
     bool hasTable(const QString &name) const;
     // Whether an index of that name exists (PostgreSQL: in the current schema).
     bool hasIndex(const QString &name) const;
+    // PostgreSQL: whether a function of that name exists in the current schema (SQLite keeps
+    // none in the file: false).
+    bool hasFunction(const QString &name) const;
     QStringList columns(const QString &table) const;
 
     // Transactions; nested begin/commit pairs join the outer transaction.
