@@ -98,10 +98,11 @@ TEST_F(SchemaTest, ItemListIndexesOfAnOlderVersionAreMadeAgain)
     db().execute(QStringLiteral("create index ix_销售应收款表_处理单据 on 销售应收款表(处理单据)"));
     schema::ensure(db());
     EXPECT_FALSE(db().hasIndex(QStringLiteral("ix_销售应收款表_处理单据")));
-    if (withTrigrams)
+    if (withTrigrams) {
         EXPECT_TRUE(db().scalar(QStringLiteral("select indexdef from pg_indexes where schemaname=current_schema() and indexname=?"), {trigrams})
                         .toString()
                         .contains(QStringLiteral("lower(")));
+    }
 }
 
 // A company made before the partner names were kept apart gets them at its next start, filled

@@ -118,11 +118,13 @@ TEST_F(OrderTest, OrderAuditTextsAndTheOrderLinesCost)
         SCOPED_TRACE(int(c.kind));
         const BillDescriptor &d = bill(c.kind);
         const QString number = saveOrder(c.kind, Clock::today());
-        if (c.originalCost >= 0)
+        if (c.originalCost >= 0) {
             EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select 原进价 from %1 where 单号=?").arg(d.lineTable), {number}).toDouble(),
                              c.originalCost);
-        if (c.done)
+        }
+        if (c.done) {
             EXPECT_EQ(BillStore(db(), c.kind).audit(number), QString::fromUtf8(c.done));
+        }
     }
 }
 

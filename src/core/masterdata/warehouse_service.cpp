@@ -94,11 +94,11 @@ MasterTableDef buildDef()
 {
     MasterTableDef d;
     d.table = QStringLiteral("货位");
-    d.columns = {{QStringLiteral("货位编码"), true},
-                 {QStringLiteral("货位名称"), true},
-                 {QStringLiteral("货位性质"), false},
-                 {QStringLiteral("管理人员"), false},
-                 {QStringLiteral("备注"), false}};
+    d.columns = {{QStringLiteral("货位编码"), true, {}},
+                 {QStringLiteral("货位名称"), true, {}},
+                 {QStringLiteral("货位性质"), false, {}},
+                 {QStringLiteral("管理人员"), false, {}},
+                 {QStringLiteral("备注"), false, {}}};
     d.keyColumns = {QStringLiteral("货位编码"), QStringLiteral("货位名称")};
     d.listOrder = QStringLiteral("货位编码 asc");
     d.writeRight = QStringLiteral("仓库货位增加");

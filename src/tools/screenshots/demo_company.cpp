@@ -317,7 +317,7 @@ DemoCompany buildDemoCompany(Session &s)
     auto other = [&](finance::OtherMoney &money, int day, const QString &item, const QString &amount, const QString &method,
                      const QString &account, const QString &remark, bool audit) {
         at(day, 15, 0);
-        const QString code = money.save({QString(), Clock::today(), item, amount, method, account, S("王出纳"), remark});
+        const QString code = money.save({QString(), Clock::today(), item, amount, method, account, S("王出纳"), remark, QString(), QString()});
         if (audit)
             money.audit(code);
     };
