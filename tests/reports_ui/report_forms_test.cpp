@@ -21,6 +21,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
@@ -273,6 +275,31 @@ TEST(ReportChartLabels, NamesWithTheirSizeReadWhole)
     EXPECT_EQ(axis->categories().mid(0, 2), data.categories.mid(0, 2));
     EXPECT_TRUE(axis->categories().at(2).endsWith(QStringLiteral("…")));
     EXPECT_LE(axis->categories().at(2).size(), 14);
+}
+
+// Eight goods on a chart as narrow as the form gives it: every name shows under its bars, the
+// first (the best seller) too; slanted, the names ran into each other and off the left edge, and
+// the axis hid some of them.
+TEST(ReportChartLabels, EveryNameOfANarrowChartShows)
+{
+    ReportChart chart;
+    ChartData data;
+    data.title = QStringLiteral("商品进出数量（销售前20位）");
+    data.categories = {QStringLiteral("农夫山泉 550ml"), QStringLiteral("青岛啤酒 经典 500ml"), QStringLiteral("旺旺雪饼 84g"),
+                       QStringLiteral("康师傅冰红茶 500ml"), QStringLiteral("心相印抽纸 3包"), QStringLiteral("洽洽香瓜子 260g"),
+                       QStringLiteral("立白洗洁精 1kg"), QStringLiteral("好丽友派 6枚")};
+    data.barNames = {QStringLiteral("销售数量"), QStringLiteral("采购入库数量")};
+    data.bars = {{240, 95, 88, 70, 50, 40, 20, 0}, {1200, 480, 360, 450, 200, 200, 180, 96}};
+    chart.setData(data);
+    chart.resize(345, 550);
+    chart.show();
+    QApplication::processEvents();
+    QStringList shown;
+    for (QGraphicsItem *item : chart.view()->scene()->items())
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            shown << text->toPlainText();
+    for (const QString &name : std::as_const(data.categories))
+        EXPECT_TRUE(shown.contains(name)) << name.toStdString();
 }
 
 // A title click sorts the analysis's rows where they are kept (an index, the footer unchanged);

@@ -93,7 +93,9 @@ void ReportChart::setData(const reports::ChartData &data)
         labels << shortLabel(c);
     auto *x = new QBarCategoryAxis;
     x->append(labels);
-    x->setLabelsAngle(-60);
+    // Upright: a slanted name reaches under its neighbours (and the first one off the left edge),
+    // and the axis then hides it; upright each takes only a line's height of the category's width.
+    x->setLabelsAngle(-90);
     // The names are short already; cut further to fit a category's width they would all read "…".
     x->setTruncateLabels(false);
     x->setLabelsFont(font);
