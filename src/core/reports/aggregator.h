@@ -69,7 +69,7 @@ public:
     {
         // 单位 as a string id (0: NULL): a few texts, repeated from one goods to the next.
         std::uint32_t unit = 0;
-        // 品名 as read (when the plan shows it), made a string id the first time a row shows it.
+        // 品名 as read (when the plan shows it), made a string id before the rows' cells are made.
         bool nameNull = true;
         std::size_t nameAt = 0, nameSize = 0;
         mutable std::uint32_t name = 0;

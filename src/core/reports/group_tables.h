@@ -66,34 +66,20 @@ public:
     // h: hashBytes(s).
     std::uint32_t intern(std::string_view s, std::uint64_t h)
     {
-        const std::uint32_t tag = std::uint32_t(h >> 32);
-        std::size_t i = h & (m_slots.size() - 1);
-        while (const std::uint32_t id = m_slots[i].id) {
-            const Slot &slot = m_slots[i];
-            if (slot.tag == tag && slot.size == s.size() && std::memcmp(m_arena.data() + slot.start, s.data(), s.size()) == 0)
-                return id;
-            i = (i + 1) & (m_slots.size() - 1);
-        }
+        const std::size_t i = slotOf(s, h);
+        if (const std::uint32_t id = m_slots[i].id)
+            return id;
         const std::size_t start = m_arena.size();
         m_arena.insert(m_arena.end(), s.begin(), s.end());
         m_starts.push_back(m_arena.size());
         const std::uint32_t id = size() - 1;
-        m_slots[i] = {id, tag, std::uint32_t(s.size()), std::uint32_t(h), start};
+        m_slots[i] = {id, std::uint32_t(h >> 32), std::uint32_t(s.size()), std::uint32_t(h), start};
         if (std::size_t(id) * 2 > m_slots.size())
             grow();
         return id;
     }
     // The text's id, or 0 when it was never met. h: hashBytes(s).
-    std::uint32_t find(std::string_view s, std::uint64_t h) const
-    {
-        const std::uint32_t tag = std::uint32_t(h >> 32);
-        for (std::size_t i = h & (m_slots.size() - 1); const std::uint32_t id = m_slots[i].id; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot &slot = m_slots[i];
-            if (slot.tag == tag && slot.size == s.size() && std::memcmp(m_arena.data() + slot.start, s.data(), s.size()) == 0)
-                return id;
-        }
-        return 0;
-    }
+    std::uint32_t find(std::string_view s, std::uint64_t h) const { return m_slots[slotOf(s, h)].id; }
     // Room for this many texts in all, and for moreBytes of new texts, without the table
     // growing on the way.
     void reserve(std::size_t texts, std::size_t moreBytes = 0)
@@ -142,6 +128,19 @@ private:
     };
     static_assert(sizeof(Slot) == 24);
 
+    // The slot that holds the text, or the empty one where it would go.
+    std::size_t slotOf(std::string_view s, std::uint64_t h) const
+    {
+        const std::uint32_t tag = std::uint32_t(h >> 32);
+        std::size_t i = h & (m_slots.size() - 1);
+        while (m_slots[i].id) {
+            const Slot &slot = m_slots[i];
+            if (slot.tag == tag && slot.size == s.size() && std::memcmp(m_arena.data() + slot.start, s.data(), s.size()) == 0)
+                break;
+            i = (i + 1) & (m_slots.size() - 1);
+        }
+        return i;
+    }
     void grow() { rehash(m_slots.size() * 2); }
     void rehash(std::size_t size)
     {

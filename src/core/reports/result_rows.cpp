@@ -185,7 +185,7 @@ public:
         shown.assign((m_interner.size() + 63) / 64 + 1, 0);
         auto pool = [&](std::uint32_t id) {
             if (id / 64 >= shown.size())
-                shown.resize(std::size_t(id / 64) + 1024, 0); // a goods' name met for the first time
+                shown.resize(std::size_t(id / 64) + 1024, 0); // a text made after the bits were sized
             shown[id / 64] |= std::uint64_t(1) << (id % 64);
             return id;
         };
