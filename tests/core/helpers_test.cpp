@@ -250,6 +250,33 @@ TEST_F(HelpersTest, ShortSearchesListWhatAPassOverTheGoodsLists)
     }
 }
 
+// A text that thousands of goods hold: PostgreSQL's estimate from the index's statistics sends it
+// to the walk of the code order, which must list the same first goods as the index path.
+TEST_F(HelpersTest, ShortSearchesHeldByThousandsOfGoodsListTheFirstInCodeOrder)
+{
+    db().execute(QStringLiteral("insert into 商品(编码,条码,品名,淘汰否) with recursive n(i) as (select 1 union all select i+1 from n where i<9000) "
+                                "select 'W'||i,'X'||(10000+i),'批量'||(case when i%2=0 then '银' else '' end)||i,'否' from n"));
+    addGoods(QStringLiteral("W0"), QStringLiteral("银河"), 1, 2, QStringLiteral("A1"));
+    if (db().isPostgres()) {
+        db().execute(QStringLiteral("analyze 商品"));
+        EXPECT_GT(db().scalar(QStringLiteral("select goods_grams_estimate('x')")).toDouble(), 8000);
+        EXPECT_LT(db().scalar(QStringLiteral("select goods_grams_estimate('银')")).toDouble(), 8000);
+    }
+    const struct
+    {
+        const char *text;
+        QStringList first;
+    } cases[] = {
+        {"x", {QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")}},
+        {"X1", {QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")}},
+        {"批", {QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")}},
+        {"银", {QStringLiteral("W0"), QStringLiteral("W2"), QStringLiteral("W4")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(searchCodes(db(), QString::fromUtf8(c.text), 3), c.first) << c.text;
+    EXPECT_EQ(searchCodes(db(), QStringLiteral("银"), kGoodsPickerRows + 1).size(), kGoodsPickerRows + 1);
+}
+
 // A current index is left as it is at start-up: making it again costs a second or more for a
 // large company, at every start.
 TEST_F(HelpersTest, GoodsSearchIndexThatIsCurrentIsKept)

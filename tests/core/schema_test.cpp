@@ -71,8 +71,17 @@ TEST_F(SchemaTest, GoodsSearchHasItsTrigramIndexOrSaysWhyNot)
         EXPECT_TRUE(db().hasTable(schema::kGoodsSearchTable));
         return;
     }
-    EXPECT_TRUE(db().exists(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=?"),
-                            {schema::kGoodsPairIndex})); // needs no extension
+    EXPECT_TRUE(db().hasIndex(schema::kGoodsGramIndex)); // needs no extension
+    // A company of the version before: its index of pairs alone gives way to the new one.
+    db().execute(QStringLiteral("drop index %1").arg(schema::kGoodsGramIndex));
+    db().execute(QStringLiteral("create function goods_pairs(a text,b text,c text) returns text[] language sql immutable "
+                                "as $$ select array[a,b,c] $$"));
+    db().execute(QStringLiteral("create index ix_商品_二字 on 商品 using gin (goods_pairs(条码,品名,编码))"));
+    db().clearCache();
+    schema::ensure(db());
+    EXPECT_TRUE(db().hasIndex(schema::kGoodsGramIndex));
+    EXPECT_FALSE(db().hasIndex(QStringLiteral("ix_商品_二字")));
+    EXPECT_FALSE(db().hasFunction(QStringLiteral("goods_pairs")));
     const bool available = db().exists(QStringLiteral("select 1 from pg_available_extensions where name='pg_trgm'"));
     for (const QString &index : {schema::kGoodsTrigramIndex, schema::nameTrigramIndex(QStringLiteral("销售应收款表"), QStringLiteral("客户名称")),
                                  schema::nameTrigramIndex(QStringLiteral("采购应付款表"), QStringLiteral("供应商"))})

@@ -534,18 +534,33 @@ void ensurePgNameSearch(Session &session)
     }
 }
 
-// PostgreSQL: two characters are too few for trigrams, and a two-character text that only goods
-// far down the code order hold made the search walk most of the catalogue. A GIN index over each
-// goods' pairs of characters (lower case, as "ilike" compares) names the goods that may hold
-// them; the search's own "ilike" decides. The function lives in the company's schema.
-void ensurePgGoodsPairs(Session &session)
+// PostgreSQL: one or two characters are too few for trigrams, and a text that only goods far
+// down the code order hold made the search walk most of the catalogue. A GIN index over each
+// goods' characters and pairs of characters (lower case, as "ilike" compares) names the goods
+// that may hold them; the search's own "ilike" decides. The function lives in the company's
+// schema. It replaces the index of pairs alone, which left one character to the walk.
+void ensurePgGoodsGrams(Session &session)
 {
-    if (!session.hasFunction(QStringLiteral("goods_pairs"))) {
-        session.execute(QStringLiteral("create function goods_pairs(a text,b text,c text) returns text[] language sql "
-                                       "immutable parallel safe as $$ select array(select substr(s,i,2) "
-                                       "from unnest(array[lower(a),lower(b),lower(c)]) s,generate_series(1,length(s)-1) i) $$"));
+    if (!session.hasFunction(QStringLiteral("goods_grams"))) {
+        session.execute(QStringLiteral("create function goods_grams(a text,b text,c text) returns text[] language sql "
+                                       "immutable parallel safe as $$ select array(select substr(s,i,n) "
+                                       "from unnest(array[lower(a),lower(b),lower(c)]) s,generate_series(1,length(s)) i,"
+                                       "generate_series(1,2) n where i+n<=length(s)+1) $$"));
     }
-    session.execute(QStringLiteral("create index if not exists %1 on 商品 using gin (goods_pairs(条码,品名,编码))").arg(kGoodsPairIndex));
+    // The search asks the planner how many goods an element names, which it knows once the
+    // index's elements have statistics: a new index is analysed at once.
+    if (!session.hasFunction(QStringLiteral("goods_grams_estimate"))) {
+        session.execute(QStringLiteral("create function goods_grams_estimate(t text) returns double precision language plpgsql volatile as $$ "
+                                       "declare p json; begin execute format('explain (format json) select 1 from 商品 "
+                                       "where goods_grams(条码,品名,编码) @> array[lower(%L)]',t) into p; "
+                                       "return (p->0->'Plan'->>'Plan Rows')::double precision; end $$"));
+    }
+    if (!session.hasIndex(kGoodsGramIndex)) {
+        session.execute(QStringLiteral("create index %1 on 商品 using gin (goods_grams(条码,品名,编码))").arg(kGoodsGramIndex));
+        session.execute(QStringLiteral("analyze 商品"));
+    }
+    session.execute(QStringLiteral("drop index if exists ix_商品_二字"));
+    session.execute(QStringLiteral("drop function if exists goods_pairs(text,text,text)"));
 }
 
 // PostgreSQL: the weighted purchase price per name (stock/weighted_cost) is the sum of the
@@ -606,7 +621,7 @@ bool ensure(Session &session)
         ensureGoodsSearch(session);
     else if (session.isPostgres()) {
         ensurePgGoodsSearch(session);
-        ensurePgGoodsPairs(session);
+        ensurePgGoodsGrams(session);
         ensurePgNameSearch(session);
         ensurePgPurchaseLinesByName(session);
     }

@@ -38,8 +38,9 @@ inline const QString kGoodsSearchTable = QStringLiteral("商品检索");
 // SQLite: the terms of that index with the number of goods holding each (an fts5vocab table).
 inline const QString kGoodsSearchTermsTable = QStringLiteral("商品检索词");
 inline const QString kGoodsTrigramIndex = QStringLiteral("ix_商品_检索");
-// PostgreSQL: the index of each goods' pairs of characters, for a search of two characters.
-inline const QString kGoodsPairIndex = QStringLiteral("ix_商品_二字");
+// PostgreSQL: the index of each goods' characters and pairs of characters, for a search of one
+// or two characters.
+inline const QString kGoodsGramIndex = QStringLiteral("ix_商品_一二字");
 // PostgreSQL: the trigram index of a partner name column (the receivables' customer, the
 // payables' supplier), when the server has pg_trgm.
 inline QString nameTrigramIndex(const QString &table, const QString &column)

@@ -19,6 +19,10 @@ namespace {
 constexpr qint64 kPairGoodsPerWalkedEntries = 6;
 // Below this many goods either path takes well under a millisecond.
 constexpr qint64 kPairIndexedAlways = 256;
+// PostgreSQL: the most goods that one or two characters may name through the index of the goods'
+// characters and pairs (reading and sorting them takes about 2 µs each) before the walk of the
+// code order is taken instead.
+constexpr double kGramGoodsAtMost = 8000;
 
 // One or two characters on SQLite: the goods that hold them, through the trigram index, when
 // those are few enough; nothing when the walk of the code order is the better way.
@@ -115,27 +119,22 @@ QSqlQuery SearchGoods(Session &session, const QString &text, int limit)
         // PostgreSQL tests a condition on the index's own entries only in an index-only scan:
         // the codes come from walking the index alone, then those goods are read (a quarter of
         // the time of testing each goods row as the walk reaches it).
-        const QString walk = QStringLiteral("and 编码 in (select 编码 from %4 where %1 and %2 order by 条码%3) order by 条码");
-        if (needle.toUcs4().size() == 1)
-            return session.run(columns + walk.arg(kActiveGoods, match, limitSql, QStringLiteral("商品")), {pattern, pattern, pattern, text});
-        // Two characters: a text that many goods hold is found near the start of the code order,
-        // so the first codes are walked first. Only when they hold fewer than a page, the index of
-        // the goods' pairs of characters names the candidates (the pairs stay out of an "or",
-        // where the function would run again on each row read).
-        const QString enough = QStringLiteral("(select count(*) from w)>=%1").arg(limit);
-        const QString sql =
-            QStringLiteral("with w as (select 编码 from (select 编码,条码,品名,备注,淘汰否 from 商品 order by 条码 limit 2000) w "
-                           "where %1 and %2 order by 条码%3) ")
-                .arg(kActiveGoods, match, limitSql)
-            + columns + QStringLiteral("and %1 and 编码 in (select 编码 from w) union all ").arg(enough) + columns
-            + QStringLiteral("and not %1 and goods_pairs(条码,品名,编码) @> array[lower(?)] and (条码 %2 or 品名 %2 or 编码 %2) union all ")
-                  .arg(enough, like)
-            + columns
-            + QStringLiteral("and not %1 and 备注=? and not coalesce(条码 %2 or 品名 %2 or 编码 %2,false) order by 条码").arg(enough, like)
-            + limitSql;
-        if (session.hasIndex(schema::kGoodsPairIndex))
-            return session.run(sql, {pattern, pattern, pattern, text, needle, pattern, pattern, pattern, text, pattern, pattern, pattern});
-        return session.run(columns + walk.arg(kActiveGoods, match, limitSql, QStringLiteral("商品")), {pattern, pattern, pattern, text});
+        const QString walk = columns + QStringLiteral("and 编码 in (select 编码 from 商品 where %1 and %2 order by 条码%3) order by 条码")
+                                           .arg(kActiveGoods, match, limitSql);
+        if (!session.hasIndex(schema::kGoodsGramIndex))
+            return session.run(walk, {pattern, pattern, pattern, text});
+        // The index of the goods' characters and pairs names the goods that hold the text; they
+        // are read and sorted (about 2 µs each), so it serves when they are few. The planner's
+        // estimate of their number (from the statistics of the index's elements) decides: a text
+        // that many goods hold is found early in the walk.
+        if (session.scalar(QStringLiteral("select goods_grams_estimate(?)"), {needle}).toDouble() > kGramGoodsAtMost)
+            return session.run(walk, {pattern, pattern, pattern, text});
+        // The index stays out of an "or", where the function would run again on each row read.
+        const QString sql = columns
+                            + QStringLiteral("and goods_grams(条码,品名,编码) @> array[lower(?)] and (条码 %1 or 品名 %1 or 编码 %1) union all ").arg(like)
+                            + columns + QStringLiteral("and 备注=? and not coalesce(条码 %1 or 品名 %1 or 编码 %1,false) order by 条码").arg(like)
+                            + limitSql;
+        return session.run(sql, {needle, pattern, pattern, pattern, text, pattern, pattern, pattern});
     }
     return session.run(columns + QStringLiteral("and %1 order by %2").arg(match, order) + limitSql, {pattern, pattern, pattern, text});
 }

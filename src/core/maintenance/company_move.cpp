@@ -380,7 +380,8 @@ private:
         }
         schema::dropPartnerNames(m_session);
         if (m_settings.isPostgres())
-            m_session.execute(QStringLiteral("drop function if exists goods_pairs(text,text,text)"));
+            for (const char *f : {"goods_grams(text,text,text)", "goods_grams_estimate(text)", "goods_pairs(text,text,text)"})
+                m_session.execute(QStringLiteral("drop function if exists %1").arg(QLatin1String(f)));
         m_session.clearCache();
     }
 
