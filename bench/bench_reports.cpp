@@ -5,11 +5,14 @@
 // the grid and its exact totals, as the form shows them. Beside it, in the same loop: the floor,
 // reading the columns the analysis reads (the same statements streamed the same way, each value
 // taken, nothing added up); a title-click sort of every row (sort_ms), the chart (chart_ms) and
-// the result's memory (result_MiB).
+// the result's memory (result_MiB). The goods are kept from one run to the next while they have
+// not changed; month_goods_changed changes the goods' mark before each run, so that each reads
+// them again.
 // The document report of about 100,000 lines: its first preview page, and all of it printed to
 // PDF page by page with the process's memory peak.
 #include "data/bench_company.h"
 
+#include "common/goods_version.h"
 #include "common/session.h"
 #include "reports/chart_data.h"
 #include "reports/line_stream.h"
@@ -29,6 +32,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <cstdio>
 #include <ctime>
@@ -109,7 +113,7 @@ double floorMs(Session &s, const AnalysisPlan &plan)
     return msSince(t);
 }
 
-void BM_Analysis(benchmark::State &state, const QString &form, bool twoYears)
+void BM_Analysis(benchmark::State &state, const QString &form, bool twoYears, bool goodsChanged)
 {
     Company &c = company();
     const ReportDef &def = *reportByForm(form);
@@ -124,6 +128,12 @@ void BM_Analysis(benchmark::State &state, const QString &form, bool twoYears)
     double floor = 0, chart = 0, sort = 0, memory = 0, runCpu = 0;
     int rows = 0;
     for (auto _ : state) {
+        if (goodsChanged) {
+            state.PauseTiming();
+            c.session.execute(QStringLiteral("update %1 set 版本=?").arg(schema::kGoodsVersionTable),
+                              {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+            state.ResumeTiming();
+        }
         grid.clear();
         const std::clock_t c0 = std::clock();
         const ReportRun run = runReport(c.session, def, p);
@@ -191,12 +201,15 @@ void registerAll()
     for (const ReportDef &d : allReports()) {
         if (!d.analysis)
             continue; // the analyses; the order reports have no orders in the generated company
-        for (bool twoYears : {false, true})
-            benchmark::RegisterBenchmark(qPrintable(QStringLiteral("%1/%2").arg(d.form, twoYears ? QStringLiteral("two_years")
-                                                                                                 : QStringLiteral("month"))),
-                                         [form = d.form, twoYears](benchmark::State &s) { BM_Analysis(s, form, twoYears); })
+        for (const char *range : {"month", "month_goods_changed", "two_years"}) {
+            const bool twoYears = QByteArray(range) == "two_years", goodsChanged = QByteArray(range) == "month_goods_changed";
+            benchmark::RegisterBenchmark(qPrintable(QStringLiteral("%1/%2").arg(d.form, QLatin1String(range))),
+                                         [form = d.form, twoYears, goodsChanged](benchmark::State &s) {
+                                             BM_Analysis(s, form, twoYears, goodsChanged);
+                                         })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(twoYears ? 3 : 5);
+        }
     }
     benchmark::RegisterBenchmark("Tfrm_report_sellmx/detail_first_page", BM_DetailFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("Tfrm_report_sellmx/detail_pdf", BM_DetailPdf)->Unit(benchmark::kMillisecond)->Iterations(1);

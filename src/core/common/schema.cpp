@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/helpers.h"
 #include "common/identity.h"
+#include "common/goods_version.h"
 #include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/session.h"
@@ -362,7 +363,7 @@ QStringList reservedNames()
         out << t.name;
     out << QStringLiteral("input_view") << QStringLiteral("returninput_view") << QStringLiteral("sell_view")
         << QStringLiteral("sell_view1") << QStringLiteral("Othersell_view") << QStringLiteral("Othersell_view1");
-    out << kGoodsSearchTable << kGoodsSearchTermsTable << kPartnerNamesTable;
+    out << kGoodsSearchTable << kGoodsSearchTermsTable << kPartnerNamesTable << kGoodsVersionTable;
     for (const char *part : {"_data", "_idx", "_docsize", "_config", "_content"})
         out << kGoodsSearchTable + QLatin1String(part);
     return out;
@@ -626,6 +627,7 @@ bool ensure(Session &session)
         ensurePgPurchaseLinesByName(session);
     }
     ensurePartnerNames(session);
+    ensureGoodsVersion(session);
     if (fresh)
         seed(session);
     if (version < kVersion) {

@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/driver_handle.h"
 #include "common/error.h"
+#include "common/goods_version.h"
 #include "common/helpers.h"
 #include "common/identity.h"
 #include "common/partner_names.h"
@@ -289,6 +290,10 @@ public:
     }
     void restoreIndexes(const QList<QPair<QString, QString>> &indexes)
     {
+        // PostgreSQL makes no index of a table whose rows still have triggers to run at commit
+        // (the goods' mark): they run now.
+        if (m_settings.isPostgres())
+            m_session.execute(QStringLiteral("set constraints all immediate"));
         for (const auto &index : indexes)
             m_session.execute(index.second);
     }
@@ -379,6 +384,7 @@ private:
             m_session.execute(QStringLiteral("drop table if exists %1").arg(schema::kGoodsSearchTable));
         }
         schema::dropPartnerNames(m_session);
+        schema::dropGoodsVersion(m_session);
         if (m_settings.isPostgres())
             for (const char *f : {"goods_grams(text,text,text)", "goods_grams_estimate(text)", "goods_pairs(text,text,text)"})
                 m_session.execute(QStringLiteral("drop function if exists %1").arg(QLatin1String(f)));

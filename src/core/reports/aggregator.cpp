@@ -59,11 +59,7 @@ private:
     }
     // The goods read on the session's connection. linesRead: every line has been added up, so
     // only goods whose code a line had are looked up.
-    void loadGoods(bool linesRead)
-    {
-        std::unique_ptr<LineStream> goods = openLines(m_session, goodsQuery(m_plan.goodsNames));
-        indexGoods(readGoods(*goods, m_plan.goodsNames), linesRead);
-    }
+    void loadGoods(bool linesRead) { indexGoods(goodsOf(m_session, m_plan.goodsNames), linesRead); }
 
     // Once every line has been added up: the goods read ahead, or else read now if lines
     // needed them.
@@ -77,7 +73,7 @@ private:
         }
     }
 
-    void indexGoods(GoodsRead read, bool linesRead)
+    void indexGoods(GoodsReadPtr read, bool linesRead)
     {
         m_goodsLoaded = true;
         m_lookups.intern = [this](std::string_view s) { return m_interner.intern(s); };
@@ -303,6 +299,11 @@ const Lookups::Goods *Lookups::goods(std::uint32_t code) const
     if (code >= goodsIndex.size() || goodsIndex[code] < 0)
         return nullptr;
     return &goodsRows[std::size_t(goodsIndex[code])];
+}
+
+std::string_view Lookups::name(const Goods &g) const
+{
+    return std::string_view(goodsRead->texts.data() + g.nameAt, g.nameSize);
 }
 
 std::uint32_t Lookups::goodsUnit(std::uint32_t code) const

@@ -7,11 +7,15 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace tavomi {
 class Session;
+namespace reports::tables {
+struct GoodsRead;
+}
 }
 
 namespace tavomi::reports {
@@ -84,13 +88,13 @@ public:
     std::uint32_t goodsUnit(std::uint32_t code) const;
     std::uint32_t goodsName(std::uint32_t code) const;
     // The goods' 品名 as read (when not NULL).
-    std::string_view name(const Goods &g) const { return std::string_view(goodsTexts.data() + g.nameAt, g.nameSize); }
+    std::string_view name(const Goods &g) const;
     // The price's two sums, or null when the name has none (never bought, or a quantity of 0).
     const Weighted *weighted(std::uint32_t name) const;
 
     std::vector<std::int32_t> goodsIndex; // per string id: index into goodsRows, or -1
     std::vector<Goods> goodsRows;
-    std::string goodsTexts;
+    std::shared_ptr<const tables::GoodsRead> goodsRead; // the names' bytes
     std::function<std::uint32_t(std::string_view)> intern;
     std::vector<std::int32_t> weightedIndex;
     std::vector<Weighted> weightedRows;

@@ -1,10 +1,12 @@
 #include "reports/goods_read.h"
 
+#include "common/goods_version.h"
 #include "common/session.h"
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -29,8 +31,8 @@ GoodsRead readGoods(LineStream &goods, bool names)
         if (t.null)
             return;
         const std::string_view s = goods.text(column);
-        t.at = out.texts.size();
-        t.size = s.size();
+        t.at = std::uint32_t(out.texts.size());
+        t.size = std::uint32_t(s.size());
         out.texts.append(s);
     };
     while (goods.next()) {
@@ -46,11 +48,57 @@ GoodsRead readGoods(LineStream &goods, bool names)
     return out;
 }
 
+namespace {
+
+// The last goods read with names and without, each with the goods' mark read before it. Goods
+// read later than their mark may be newer than it: that mark is then gone, and they are not
+// found again.
+struct Kept
+{
+    QString version;
+    GoodsReadPtr read;
+};
+std::mutex keptLock;
+Kept kept[2]; // without names, with
+
+GoodsReadPtr keptGoods(const QString &version, bool names)
+{
+    if (version.isEmpty())
+        return nullptr;
+    std::lock_guard<std::mutex> lock(keptLock);
+    for (int i = names ? 1 : 0; i < 2; ++i) // goods with names serve without
+        if (kept[i].read && kept[i].version == version)
+            return kept[i].read;
+    return nullptr;
+}
+
+void keepGoods(const QString &version, const GoodsReadPtr &read)
+{
+    if (version.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(keptLock);
+    kept[read->names ? 1 : 0] = {version, read};
+}
+
+} // namespace
+
+GoodsReadPtr goodsOf(Session &session, bool names)
+{
+    const QString version = schema::goodsVersion(session);
+    if (GoodsReadPtr read = keptGoods(version, names))
+        return read;
+    std::unique_ptr<LineStream> goods = openLines(session, goodsQuery(names));
+    GoodsReadPtr read = std::make_shared<const GoodsRead>(readGoods(*goods, names));
+    keepGoods(version, read);
+    return read;
+}
+
 // Each goods' code made a string id that leads to its unit and name: the codes into the interner
 // together, so that it is sized for them in one step and each code's slot is fetched a few codes
 // ahead of its turn. A unit is mostly the goods before's.
-void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups, GoodsCodes codes)
+void indexGoods(GoodsReadPtr kept, Interner &interner, Lookups &lookups, GoodsCodes codes)
 {
+    const GoodsRead &read = *kept;
     const std::vector<GoodsRead::Row> &rows = read.rows;
     const bool all = codes == GoodsCodes::All;
     // Room for the codes, and for the bytes of the names that the rows show.
@@ -87,24 +135,27 @@ void indexGoods(GoodsRead read, Interner &interner, Lookups &lookups, GoodsCodes
         index[id] = std::int32_t(lookups.goodsRows.size());
         lookups.goodsRows.push_back(goods);
     }
-    lookups.goodsTexts = std::move(read.texts);
+    lookups.goodsRead = std::move(kept);
 }
 
 std::unique_ptr<GoodsAhead> GoodsAhead::start(Session &session, bool names)
 {
     // Inside a transaction the session may see goods it has not committed; another connection
     // would not.
-    if (!session.isSqlite() || session.inTransaction() || std::thread::hardware_concurrency() < 2)
-        return nullptr;
-    sqlite3 *side = session.sideReader();
-    if (!side)
+    if (!session.isSqlite() || session.inTransaction())
         return nullptr;
     std::unique_ptr<GoodsAhead> ahead(new GoodsAhead);
+    ahead->m_version = schema::goodsVersion(session);
+    if ((ahead->m_read = keptGoods(ahead->m_version, names)))
+        return ahead;
+    sqlite3 *side = std::thread::hardware_concurrency() < 2 ? nullptr : session.sideReader();
+    if (!side)
+        return nullptr;
     try {
         ahead->m_thread = std::thread([a = ahead.get(), side, names] {
             try {
                 std::unique_ptr<LineStream> goods = openSqliteLines(side, goodsQuery(names));
-                a->m_read = readGoods(*goods, names);
+                a->m_read = std::make_shared<const GoodsRead>(readGoods(*goods, names));
             } catch (...) {
                 a->m_error = std::current_exception();
             }
@@ -121,13 +172,15 @@ GoodsAhead::~GoodsAhead()
         m_thread.join();
 }
 
-GoodsRead GoodsAhead::take()
+GoodsReadPtr GoodsAhead::take()
 {
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
         m_thread.join();
-    if (m_error)
-        std::rethrow_exception(m_error);
-    return std::move(m_read);
+        if (m_error)
+            std::rethrow_exception(m_error);
+        keepGoods(m_version, m_read);
+    }
+    return m_read;
 }
 
 } // namespace tavomi::reports::tables
