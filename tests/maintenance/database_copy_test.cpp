@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "common/goods_version.h"
 #include "common/partner_names.h"
 #include "common/permissions.h"
 #include "common/schema.h"
@@ -108,9 +109,13 @@ TEST_F(DatabaseCopyTest, RestoreBringsBackTheBackupAndKeepsTheReplacedDatabase)
     EXPECT_EQ(count(QStringLiteral("新仓")), 2);
     copier->restore(copier->restoreKeptFile());
     EXPECT_EQ(company(), QStringLiteral("备份时的公司"));
-    // The session works on as before.
+    // The session works on as before, the goods' mark with it (the analyses read the goods
+    // again when it changes).
+    const QString mark = schema::goodsVersion(db());
+    EXPECT_FALSE(mark.isEmpty());
     addGoods(QStringLiteral("G3"), QStringLiteral("垫片"));
     EXPECT_EQ(count(QStringLiteral("商品")), 2);
+    EXPECT_NE(schema::goodsVersion(db()), mark);
     addReceivable(QStringLiteral("YS3"), QStringLiteral("东门"));
     EXPECT_TRUE(customers().contains(QStringLiteral("东门")));
 }
