@@ -162,11 +162,14 @@ TEST_F(HelpersTest, ShortSearchesListTheFirstGoodsOfAFullPass)
     db().execute(QStringLiteral("update 商品 set 备注='GZ' where 编码='G6'"));
     db().execute(QStringLiteral("update 商品 set 品名=null where 编码='G2'"));
     auto codes = [this](const QString &text, int limit) { return searchCodes(db(), text, limit); };
-    for (const char *text : {"gz", "GZ", "瓜子", "5%", "ml", "zz", "g", "子"}) {
+    for (const char *text : {"gz", "GZ", "瓜子", "5%", "ml", "zz", "g", "子", ""}) { // nothing typed: the first goods
         const QStringList all = codes(QString::fromUtf8(text), 0);
         for (int limit : {1, 2, 3, 10})
             EXPECT_EQ(codes(QString::fromUtf8(text), limit), all.mid(0, limit)) << text << " " << limit;
     }
+    // Nothing typed: every goods still kept, in code order.
+    EXPECT_EQ(codes(QString(), 0), (QStringList{QStringLiteral("G7"), QStringLiteral("G4"), QStringLiteral("G3"), QStringLiteral("G1"),
+                                                QStringLiteral("G6"), QStringLiteral("G2")}));
     EXPECT_EQ(codes(QStringLiteral("GZ"), 0),
               (QStringList{QStringLiteral("G7"), QStringLiteral("G3"), QStringLiteral("G1"), QStringLiteral("G6"), QStringLiteral("G2")}));
 }

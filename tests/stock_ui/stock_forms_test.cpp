@@ -1,3 +1,4 @@
+#include "common/helpers.h"
 #include "common/permissions.h"
 #include "stock/stock_adjust.h"
 #include "stock/stock_fixture.h"
@@ -153,6 +154,9 @@ TEST_F(StockFormsTest, GoodsPickerTakesTheNameByKeyboard)
     picker.show();
     picker.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    // Nothing typed yet: the goods are listed.
+    EXPECT_EQ(picker.table()->rowCount(), db().scalar(QStringLiteral("select count(*) from 商品 where ") + kActiveGoods).toInt());
+    EXPECT_GT(picker.table()->rowCount(), 1);
     QTest::keyClicks(picker.searchEdit(), QStringLiteral("G2"));
     ASSERT_EQ(picker.table()->rowCount(), 1);
     QTest::keyClick(picker.searchEdit(), Qt::Key_Down);

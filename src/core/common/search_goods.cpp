@@ -93,6 +93,8 @@ QSqlQuery SearchGoods(Session &session, const QString &text, int limit)
     const QString needle = text.trimmed();
     const QString columns = QStringLiteral("select 编码,条码,品名,批价,售价,进价,单位 from 商品 where (淘汰否 is null or 淘汰否<>'是') ");
     const QString limitSql = limit > 0 ? QStringLiteral(" limit %1").arg(limit) : QString();
+    if (needle.isEmpty()) // nothing typed (a picker just opened): every goods, in code order
+        return session.run(columns + QStringLiteral("order by 条码") + limitSql);
     if (session.isSqlite() && needle.toUcs4().size() >= 3
         && session.exists(QStringLiteral("select 1 from sqlite_master where name=?"), {schema::kGoodsSearchTable})) {
         // Three characters and more: the trigram index finds them (ASCII case ignored, as "like"
