@@ -14,16 +14,6 @@ const QStringList kSqliteEvents = {QStringLiteral("insert"), QStringLiteral("upd
 // The columns whose change the analyses see.
 const QString kWatched = QStringLiteral("编码,单位,品名");
 
-bool hasTrigger(const Session &session, const QString &trigger)
-{
-    if (session.isPostgres())
-        return session.exists(QStringLiteral("select 1 from pg_trigger t join pg_class c on c.oid=t.tgrelid "
-                                             "join pg_namespace n on n.oid=c.relnamespace "
-                                             "where n.nspname=current_schema() and c.relname='商品' and t.tgname=?"),
-                              {trigger});
-    return session.exists(QStringLiteral("select 1 from sqlite_master where type='trigger' and tbl_name='商品' and name=?"), {trigger});
-}
-
 } // namespace
 
 void ensureGoodsVersion(Session &session)
@@ -45,14 +35,14 @@ void ensureGoodsVersion(Session &session)
                                            "execute format('update %I.%2 set 版本=gen_random_uuid()::text',tg_table_schema); "
                                            "end if; return null; end $$")
                                 .arg(kPgFunction, kGoodsVersionTable));
-        if (!hasTrigger(session, kPgTrigger))
+        if (!session.hasTrigger(QStringLiteral("商品"), kPgTrigger))
             session.execute(QStringLiteral("create constraint trigger %1 after insert or delete or update of %2 on 商品 "
                                            "deferrable initially deferred for each row execute function %3()")
                                 .arg(kPgTrigger, kWatched, kPgFunction));
         return;
     }
     for (int i = 0; i < kSqliteTriggers.size(); ++i)
-        if (!hasTrigger(session, kSqliteTriggers.at(i)))
+        if (!session.hasTrigger(QStringLiteral("商品"), kSqliteTriggers.at(i)))
             session.execute(QStringLiteral("create trigger %1 after %2 on 商品 begin update %3 set 版本=%4; end")
                                 .arg(kSqliteTriggers.at(i), kSqliteEvents.at(i), kGoodsVersionTable, mark));
 }

@@ -24,16 +24,6 @@ QString updateTrigger(const QString &table)
     return table + QStringLiteral("_往来名称_改名");
 }
 
-bool hasTrigger(const Session &session, const QString &table, const QString &trigger)
-{
-    if (session.isPostgres())
-        return session.exists(QStringLiteral("select 1 from pg_trigger t join pg_class c on c.oid=t.tgrelid "
-                                             "join pg_namespace n on n.oid=c.relnamespace "
-                                             "where n.nspname=current_schema() and c.relname=? and t.tgname=?"),
-                              {table, trigger});
-    return session.exists(QStringLiteral("select 1 from sqlite_master where type='trigger' and tbl_name=? and name=?"), {table, trigger});
-}
-
 void ensurePgFunctions(Session &session)
 {
     const QList<QPair<QString, QString>> functions = {
@@ -57,14 +47,14 @@ bool ensureTriggers(Session &session, const PartnerNameColumn &c)
     const QString addName = QStringLiteral("when new.%3 is not null begin insert into %1(表名,名称) select '%2',new.%3 "
                                            "where not exists (select 1 from %1 where 表名='%2' and 名称=new.%3); end")
                                 .arg(kPartnerNamesTable, c.table, c.column);
-    if (!hasTrigger(session, c.table, insertTrigger(c.table))) {
+    if (!session.hasTrigger(c.table, insertTrigger(c.table))) {
         session.execute(pg ? QStringLiteral("create trigger %1 after insert on %2 referencing new table as added "
                                             "for each statement execute function %3('%4')")
                                  .arg(insertTrigger(c.table), c.table, kAddedFunction, c.column)
                            : QStringLiteral("create trigger %1 after insert on %2 ").arg(insertTrigger(c.table), c.table) + addName);
         made = true;
     }
-    if (!hasTrigger(session, c.table, updateTrigger(c.table))) {
+    if (!session.hasTrigger(c.table, updateTrigger(c.table))) {
         session.execute(pg ? QStringLiteral("create trigger %1 after update of %3 on %2 for each row "
                                             "when (new.%3 is not null and new.%3 is distinct from old.%3) execute function %4('%3')")
                                  .arg(updateTrigger(c.table), c.table, c.column, kRenamedFunction)

@@ -450,6 +450,16 @@ bool Session::hasFunction(const QString &name) const
                   {name});
 }
 
+bool Session::hasTrigger(const QString &table, const QString &name) const
+{
+    if (isPostgres())
+        return exists(QStringLiteral("select 1 from pg_trigger t join pg_class c on c.oid=t.tgrelid "
+                                     "join pg_namespace n on n.oid=c.relnamespace "
+                                     "where n.nspname=current_schema() and c.relname=? and t.tgname=?"),
+                      {table, name});
+    return exists(QStringLiteral("select 1 from sqlite_master where type='trigger' and tbl_name=? and name=?"), {table, name});
+}
+
 QStringList Session::columns(const QString &table) const
 {
     QStringList out;

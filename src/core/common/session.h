@@ -76,6 +76,8 @@ public:
     // PostgreSQL: whether a function of that name exists in the current schema (SQLite keeps
     // none in the file: false).
     bool hasFunction(const QString &name) const;
+    // Whether a trigger of that name is on the table (PostgreSQL: in the current schema).
+    bool hasTrigger(const QString &table, const QString &name) const;
     QStringList columns(const QString &table) const;
 
     // Transactions; nested begin/commit pairs join the outer transaction.
