@@ -6,6 +6,7 @@
 #include "common/program_folder.h"
 #include "ini_file.h"
 #include "maintenance/consistency.h"
+#include "receipt/receipt_printer.h"
 #include "sales/pos_counter.h"
 #include "ui/app/form_registry.h"
 #include "ui/app/main_frm.h"
@@ -822,6 +823,33 @@ TEST_F(PosFormTest, PrinterSettingsWriteEveryKey)
     Tfrm_printer_set third;
     EXPECT_TRUE(printTick(third)->isChecked());
     f->done(QDialog::Rejected);
+}
+
+// The counter's ticks of the receipt printer's settings are saved as they are clicked.
+TEST_F(PosFormTest, PrinterTicksAreSavedAsClicked)
+{
+    auto f = open();
+    auto tick = [&f](const char *text) {
+        for (QCheckBox *c : f->findChildren<QCheckBox *>())
+            if (c->text() == QString::fromUtf8(text))
+                return c;
+        ADD_FAILURE() << text;
+        return static_cast<QCheckBox *>(nullptr);
+    };
+    QCheckBox *drawer = tick("结账完开启钱箱"), *stamp = tick("留空白盖发票章");
+    ASSERT_TRUE(drawer && stamp);
+    const struct
+    {
+        QCheckBox *box;
+        bool drawer, stamp;
+    } clicks[] = {{drawer, true, false}, {stamp, true, true}, {drawer, false, true}};
+    for (const auto &c : clicks) {
+        QTest::mouseClick(c.box, Qt::LeftButton);
+        const receipt::PrinterSettings saved = receipt::PrinterSettings::read();
+        EXPECT_EQ(saved.cashDrawer, c.drawer);
+        EXPECT_EQ(saved.stampSpace, c.stamp);
+    }
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().lastText().toStdString();
 }
 
 TEST_F(PosFormTest, SalesSitesForm)

@@ -266,37 +266,25 @@ void Tfrm_sell_pos::buildUi()
         focusScan();
     });
     connect(m_tickPrint, &QCheckBox::clicked, this, &Tfrm_sell_pos::setReceiptPrinting);
-    connect(m_tickDrawer, &QCheckBox::clicked, this, [](bool on) {
+    // A tick of the receipt printer's settings is saved as it is clicked.
+    auto saveSetting = [](bool receipt::PrinterSettings::*setting, bool on) {
         receipt::PrinterSettings s = receipt::PrinterSettings::read();
-        s.cashDrawer = on;
+        s.*setting = on;
         try {
             s.write();
         } catch (const Error &e) {
             Messages::warning(e.message());
         }
-    });
-    connect(m_tickDisplay, &QCheckBox::clicked, this, [this](bool on) {
-        receipt::PrinterSettings s = receipt::PrinterSettings::read();
-        s.customerDisplay = on;
-        try {
-            s.write();
-        } catch (const Error &e) {
-            Messages::warning(e.message());
-        }
+    };
+    connect(m_tickDrawer, &QCheckBox::clicked, this, [saveSetting](bool on) { saveSetting(&receipt::PrinterSettings::cashDrawer, on); });
+    connect(m_tickDisplay, &QCheckBox::clicked, this, [this, saveSetting](bool on) {
+        saveSetting(&receipt::PrinterSettings::customerDisplay, on);
         refreshTicks();
         if (on)
             showOnDisplay(receipt::display::greeting());
         focusScan();
     });
-    connect(m_tickStamp, &QCheckBox::clicked, this, [](bool on) {
-        receipt::PrinterSettings s = receipt::PrinterSettings::read();
-        s.stampSpace = on;
-        try {
-            s.write();
-        } catch (const Error &e) {
-            Messages::warning(e.message());
-        }
-    });
+    connect(m_tickStamp, &QCheckBox::clicked, this, [saveSetting](bool on) { saveSetting(&receipt::PrinterSettings::stampSpace, on); });
 
     for (QObject *o : {static_cast<QObject *>(m_scan), static_cast<QObject *>(m_multiplier), static_cast<QObject *>(m_card),
                        static_cast<QObject *>(m_grid), static_cast<QObject *>(m_invoice), static_cast<QObject *>(m_memberName)})
