@@ -8,11 +8,11 @@ namespace {
 
 const QString kPgFunction = QStringLiteral("goods_version_changed");
 const QString kPgTrigger = QStringLiteral("商品版本_变");
-// SQLite: one trigger per kind of change, each setting the mark in its own statement.
-const QStringList kSqliteTriggers = {QStringLiteral("商品版本_增"), QStringLiteral("商品版本_改"), QStringLiteral("商品版本_删")};
-const QStringList kSqliteEvents = {QStringLiteral("insert"), QStringLiteral("update of 编码,单位,品名"), QStringLiteral("delete")};
 // The columns whose change the analyses see.
 const QString kWatched = QStringLiteral("编码,单位,品名");
+// SQLite: one trigger per kind of change, each setting the mark in its own statement.
+const QStringList kSqliteTriggers = {QStringLiteral("商品版本_增"), QStringLiteral("商品版本_改"), QStringLiteral("商品版本_删")};
+const QStringList kSqliteEvents = {QStringLiteral("insert"), QStringLiteral("update of ") + kWatched, QStringLiteral("delete")};
 
 } // namespace
 
